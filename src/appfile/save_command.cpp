@@ -1,0 +1,3 @@
+#include "appfile/save_command.h"
+
+void SaveApplication() {}

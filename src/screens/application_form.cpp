@@ -1,0 +1,3 @@
+#include "screens/application_form.h"
+
+void RunApplicationForm() {}

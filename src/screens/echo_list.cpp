@@ -1,0 +1,3 @@
+#include "screens/echo_list.h"
+
+void ShowEchoList() {}

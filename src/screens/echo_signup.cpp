@@ -1,0 +1,3 @@
+#include "screens/echo_signup.h"
+
+void RunEchoSignUp() {}

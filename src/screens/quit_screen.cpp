@@ -1,0 +1,3 @@
+#include "screens/quit_screen.h"
+
+void ShowQuitScreen() {}

@@ -1,0 +1,3 @@
+#include "screens/review.h"
+
+void ShowReview() {}

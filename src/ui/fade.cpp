@@ -1,0 +1,5 @@
+#include "ui/fade.h"
+
+#include "console/console.h"
+
+void FadeToBlack() { ResetTextMode(); }

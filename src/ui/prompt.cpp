@@ -1,0 +1,5 @@
+#include "ui/prompt.h"
+
+#include "console/console.h"
+
+void PressEnterPrompt() { GetKey(); }

@@ -1,0 +1,5 @@
+#pragma once
+
+// "Press eNTER to continue!" on row 23 with its running lower-case letter;
+// returns when a key byte has been read and discarded.
+void PressEnterPrompt();
