@@ -56,10 +56,7 @@ void DrawMainScreen() {
     for (const char* line : MainBanner) PutLine(line);
 }
 
-void RunMainMenu() {
-    StartConsole();
-    ShowIntro(1, 15);
-    mainMenu.Init(30, 11, 19);
+void MainMenuLoop() {
     for (;;) {
         DrawMainScreen();
         SetForeground(5);
@@ -81,5 +78,11 @@ void RunMainMenu() {
         break;
     }
     mainMenu.Done();
+}
+
+void RunMainMenu() {
+    StartConsole();
+    ShowIntro(1, 15);
+    MainMenuLoop();
     EndProgram(0);
 }
