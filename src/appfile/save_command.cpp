@@ -1,3 +1,21 @@
 #include "appfile/save_command.h"
 
-void SaveApplication() {}
+#include "appfile/application_file.h"
+#include "appfile/checked_file.h"
+#include "appfile/nodelist.h"
+#include "appfile/save_message.h"
+#include "console/console.h"
+#include "ui/prompt.h"
+
+void SaveApplication() {
+    WriteSaveMessage();
+    // The file is left alone until the applicant has read the message.
+    PressEnterPrompt();
+    CheckedFile file{-1, {}};
+    RewriteChecked(file, ApplicationFileName());
+    WriteApplicationBody(file);
+    WriteNodelistEntry(file);
+    CloseChecked(file);
+    PutLine();
+    PressEnterPrompt();
+}

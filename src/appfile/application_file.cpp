@@ -1,0 +1,101 @@
+#include "appfile/application_file.h"
+
+#include <initializer_list>
+
+#include "app/answers.h"
+
+namespace {
+
+constexpr int BoxIndent = 23;
+constexpr int BoxWidth = 25;  // between the borders
+
+// Code page 437 single-line box characters.
+constexpr char BoxTopLeft = '\xDA';
+constexpr char BoxTopRight = '\xBF';
+constexpr char BoxBottomLeft = '\xC0';
+constexpr char BoxBottomRight = '\xD9';
+constexpr char BoxHorizontal = '\xC4';
+constexpr char BoxVertical = '\xB3';
+
+std::string BoxLine(char left, std::string_view content, char fill, char right) {
+    std::string line(BoxIndent, ' ');
+    line += left;
+    line += content;
+    if (content.size() < BoxWidth) line.append(BoxWidth - content.size(), fill);
+    line += right;
+    return line;
+}
+
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
+// The modem lines and echo rows list every "Y" answer first, then every "y".
+void WriteModemLines(CheckedFile& file) {
+    const std::string* const answers[] = {&Answers.SupportsV32b, &Answers.SupportsV42b,
+                                          &Answers.SupportsMnp};
+    const char* const lines[] = {"Modem Supports V.32: Yes ", "Modem Supports V.42: Yes ",
+                                 "Modem Supports MNP: Yes "};
+    for (const char* yes : {"Y", "y"})
+        for (int i = 0; i < 3; ++i)
+            if (*answers[i] == yes) WriteLineChecked(file, lines[i]);
+}
+
+void WriteEchoBox(CheckedFile& file) {
+    WriteLineChecked(file, EchoBoxTop());
+    WriteLineChecked(file, EchoBoxRow("Sysop Echo"));
+    for (const char* yes : {"Y", "y"})
+        for (int i = 0; i < EchoCount; ++i)
+            if (Answers.EchoChoices[i] == yes) WriteLineChecked(file, EchoBoxRow(EchoTable[i].FileLabel));
+    WriteLineChecked(file, EchoBoxBottom());
+}
+
+}  // namespace
+
+std::string ApplicationFileName() { return Answers.FirstName + ".APP"; }
+
+std::string EchoBoxRow(std::string_view label) { return BoxLine(BoxVertical, label, ' ', BoxVertical); }
+std::string EchoBoxTop() { return BoxLine(BoxTopLeft, {}, BoxHorizontal, BoxTopRight); }
+std::string EchoBoxBottom() { return BoxLine(BoxBottomLeft, {}, BoxHorizontal, BoxBottomRight); }
+
+void WriteApplicationBody(CheckedFile& file) {
+    const AnswersRecord& a = Answers;
+    WriteLineChecked(file, "Hey Zarin, ");
+    WriteLineChecked(file);
+    WriteLineChecked(file, "Please accept my application into Vorn Net, I ");
+    WriteLineChecked(file, "understand that you will send a response as soon as ");
+    WriteLineChecked(file, "you can, I appreciate the opportunity to join this ");
+    WriteLineChecked(file, "fantastic net and I know I will enjoy it! ");
+    WriteLineChecked(file);
+    WriteLineChecked(file, "Sincerely");
+    WriteLineChecked(file);
+    WriteLineChecked(file, Join({a.FirstName, " ", a.LastName}));
+    WriteLineChecked(file);
+    WriteLineChecked(file);
+    WriteLineChecked(file, Join({"Name:               ", a.FirstName, " ", a.LastName}));
+    WriteLineChecked(file, Join({"Date of Birth:      ", a.BirthMonth, "/", a.BirthDay, "/", a.BirthYear}));
+    WriteLineChecked(file, Join({"Address:            ", a.Address}));
+    WriteLineChecked(file, Join({"City, State,Zip:    ", a.City, ",", a.State, ",", a.Zip, "-", a.ZipPlus4}));
+    WriteLineChecked(file,
+                     Join({"Voice Phone Number: 1-", a.VoiceArea, "-", a.VoiceExchange, "-", a.VoiceLine}));
+    WriteLineChecked(file, Join({"BBS Name:           ", a.BbsName}));
+    WriteLineChecked(file, Join({"BBS Phone Number:   1-", a.BbsArea, "-", a.BbsExchange, "-", a.BbsLine}));
+    WriteLineChecked(file, Join({"BBS Handle:         ", a.Handle}));
+    WriteLineChecked(file, Join({"BBS Software:       ", a.BbsSoftware}));
+    WriteLineChecked(file, Join({"Mailer Used:        ", a.Mailer}));
+    WriteLineChecked(file, Join({"Tosser User:        ", a.Tosser}));
+    WriteModemLines(file);
+    WriteLineChecked(file, Join({"I have ", a.UserCount, " Users on my BBS! "}));
+    WriteLineChecked(file, Join({"My BBS has been On-Line for ", a.YearsAsSysop, "Years"}));
+    WriteLineChecked(file);
+    WriteLineChecked(file, "I want these echo's turned on!");
+    WriteEchoBox(file);
+    WriteLineChecked(file);
+    if (IsYes(a.WantsBreGame))
+        WriteLineChecked(file, "I want in the BRE game, add me to the VRN_BRE echo and the game! ");
+    WriteLineChecked(file);
+    WriteLineChecked(file);
+    WriteLineChecked(file);
+}
