@@ -1,0 +1,13 @@
+# The pty harness: a program in a pseudo-terminal seen through libvterm.
+# Used by the end-to-end tests and by the benchmarks.
+if(NOT TARGET pty_harness)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+  add_library(pty_harness STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/pty_terminal.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/vornapp_session.cpp)
+  target_include_directories(pty_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(pty_harness PUBLIC PkgConfig::VTERM util)
+  target_compile_definitions(pty_harness PRIVATE VORNAPP_PATH="$<TARGET_FILE:vornapp>")
+  add_dependencies(pty_harness vornapp)
+endif()
