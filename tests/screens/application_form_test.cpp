@@ -191,7 +191,7 @@ TEST_F(FormTest, TheFormEndsWithTheFadeAndLeavesTheStartUpAttribute) {
     HeadlessType(std::string(30, '\r') + "\r");
     RunApplicationForm();
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
-    EXPECT_FALSE(HeadlessPalettes.empty()) << "the palette faded";
+    EXPECT_TRUE(PaletteFaded());
     EXPECT_EQ(TextAttr, StartupAttr);
     EXPECT_EQ(ScreenRowTrimmed(23), "") << "the fade's reset cleared the screen";
 }

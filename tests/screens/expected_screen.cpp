@@ -86,3 +86,21 @@ bool RunUntilPrompt(const std::function<void()>& screen, int64_t promptAtMs) {
 void PutBreakMark(ExpectedScreen& screen, int background) {
     Put(screen, 1, 24, "^C", static_cast<uint8_t>(0x0F | (background & 7) << 4));
 }
+
+namespace {
+
+int Brightness(const PaletteState& state) {
+    int sum = 0;
+    for (const DacEntry& entry : state) sum += entry.Red + entry.Green + entry.Blue;
+    return sum;
+}
+
+}  // namespace
+
+bool PaletteFaded() {
+    if (HeadlessPalettes.empty()) return false;
+    int start = Brightness(HeadlessPalettes.front());
+    for (const PaletteState& state : HeadlessPalettes)
+        if (Brightness(state) < start) return true;
+    return false;
+}

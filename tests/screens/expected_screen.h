@@ -42,3 +42,6 @@ void PutBreakMark(ExpectedScreen& screen, int background);
 
 // Milliseconds a field's opening flash takes.
 constexpr int64_t FlashMs = 300;
+
+// Whether a darkened palette was ever shown: the fade ran.
+bool PaletteFaded();
