@@ -1,4 +1,12 @@
-# The speaker: the console's tone ioctl, then PulseAudio, then ALSA.
+# The speaker: the console's tone ioctl, then PulseAudio, then ALSA. Both
+# audio libraries are loaded at run time, when the first tone is asked for:
+# only their headers are needed here.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SPEAKER_PULSE REQUIRED libpulse-simple)
+pkg_check_modules(SPEAKER_ALSA REQUIRED alsa)
 file(GLOB VORN_SPEAKER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_library(console_speaker STATIC ${VORN_SPEAKER_SOURCES})
 target_include_directories(console_speaker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(console_speaker PRIVATE ${SPEAKER_PULSE_INCLUDE_DIRS} ${SPEAKER_ALSA_INCLUDE_DIRS})
+target_link_libraries(console_speaker PUBLIC vorncore Threads::Threads ${CMAKE_DL_LIBS})

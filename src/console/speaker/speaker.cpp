@@ -1,6 +1,38 @@
-// Silent for now: the outputs follow.
 #include "console/speaker/speaker.h"
 
-void SpeakerTone(int) {}
-void SpeakerShutdown() {}
-void SpeakerEmergencySilence() {}
+#include <atomic>
+
+#include "console/speaker/audio_output.h"
+#include "console/speaker/pc_speaker.h"
+
+namespace {
+
+enum class Route { Undecided, PcSpeaker, Audio };
+
+Route Chosen = Route::Undecided;
+std::atomic<bool> ShutDown{false};
+
+}  // namespace
+
+void SpeakerTone(int hz) {
+    if (ShutDown.load()) return;
+    if (hz < 0) hz = 0;
+    if (hz > 0 && hz <= 18) return;  // below the timer's range: the old tone goes on
+    if (Chosen == Route::Undecided) {
+        if (hz == 0) return;  // nothing sounds yet
+        Chosen = PcSpeakerOpen() ? Route::PcSpeaker : Route::Audio;
+    }
+    if (Chosen == Route::PcSpeaker) {
+        PcSpeakerTone(hz);
+    } else {
+        AudioTone(hz);
+    }
+}
+
+void SpeakerShutdown() {
+    if (ShutDown.exchange(true)) return;
+    PcSpeakerClose();
+    AudioStop();
+}
+
+void SpeakerEmergencySilence() { PcSpeakerSilence(); }

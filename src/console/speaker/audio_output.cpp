@@ -1,0 +1,153 @@
+#include "console/speaker/audio_output.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "console/speaker/alsa_output.h"
+#include "console/speaker/pulse_output.h"
+#include "console/speaker/tone_timeline.h"
+
+namespace {
+
+constexpr int SampleRate = 48000;
+constexpr int PeriodFrames = 192;                     // 4 ms
+constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
+constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
+constexpr int StopWaitMs = 20;
+
+enum class Output { None, Pulse, Alsa };
+
+// Shared between the console thread and the audio thread. All of it is
+// trivially destructible, so an exit while the thread still runs tears
+// nothing down under it.
+std::mutex TimelineLock;
+ToneTimeline Timeline;                  // guarded by TimelineLock
+std::atomic<uint32_t> Wake{0};          // bumped on every change and on stop
+std::atomic<bool> StopAsked{false};
+std::atomic<AudioStatus> State{AudioStatus::NotStarted};
+std::string PulseServer;                // written before the thread starts
+
+int64_t NowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Output OpenOutput() {
+    if (PulseOpen(PulseServer, SampleRate, PeriodFrames, BufferFrames)) {
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        Timeline.DelayUs = int64_t{BufferFrames + 2 * PeriodFrames} * 1000000 / SampleRate;
+        return Output::Pulse;
+    }
+    int granted = 0;
+    if (AlsaOpen(SampleRate, BufferFrames * 1000000 / SampleRate, granted)) {
+        if (granted <= 0) granted = BufferFrames;
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        Timeline.DelayUs = int64_t{granted + 2 * PeriodFrames} * 1000000 / SampleRate;
+        return Output::Alsa;
+    }
+    return Output::None;
+}
+
+bool WritePeriod(Output output, const int16_t* samples) {
+    if (output == Output::Pulse) return PulseWrite(samples, PeriodFrames);
+    return AlsaWrite(samples, PeriodFrames, StopAsked);
+}
+
+void CloseOutput(Output output) {
+    if (output == Output::Pulse) PulseClose();
+    if (output == Output::Alsa) AlsaClose();
+}
+
+void AudioThread() {
+    Output output = OpenOutput();
+    if (output == Output::None) {
+        State = AudioStatus::Unavailable;
+        return;
+    }
+    State = AudioStatus::Playing;
+    {
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        TimelineStart(Timeline, NowUs());
+    }
+    int16_t period[PeriodFrames];
+    bool broken = false;
+    while (!StopAsked.load() && !broken) {
+        uint32_t seen = Wake.load();
+        bool quiet = false;
+        {
+            std::lock_guard<std::mutex> guard(TimelineLock);
+            quiet = TimelineQuiet(Timeline, RestAfterSamples);
+            if (!quiet) TimelineRender(Timeline, period, PeriodFrames);
+        }
+        if (!quiet) {
+            broken = !WritePeriod(output, period);
+            continue;
+        }
+        // Long silent: stop feeding the output until the next tone, then
+        // start a fresh stream at that moment.
+        if (output == Output::Alsa) AlsaRest();
+        while (Wake.load() == seen && !StopAsked.load()) Wake.wait(seen);
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        TimelineStart(Timeline, NowUs());
+    }
+    CloseOutput(output);
+    State = broken && !StopAsked.load() ? AudioStatus::Unavailable : AudioStatus::Closed;
+}
+
+void StartThread() {
+    // libpulse logs its errors on stderr, which is the screen: send them to
+    // the journal (or syslog where there is none) instead.
+    setenv("PULSE_LOG_SYSLOG", "1", 1);
+    setenv("PULSE_LOG_JOURNAL", "1", 1);
+    PulseServer = FindPulseServer();
+    State = AudioStatus::Opening;
+    // Signals are the console thread's business: the audio thread and the
+    // threads the libraries start from it take none.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        std::thread(AudioThread).detach();
+    } catch (...) {
+        State = AudioStatus::Unavailable;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+void AudioTone(int hz) {
+    AudioStatus state = State.load();
+    if (state == AudioStatus::Unavailable || state == AudioStatus::Closed || StopAsked.load()) return;
+    if (state == AudioStatus::NotStarted) {
+        if (hz == 0) return;
+        StartThread();
+    }
+    {
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        TimelinePush(Timeline, ToneChange{NowUs(), hz});
+    }
+    Wake.fetch_add(1);
+    Wake.notify_one();
+}
+
+void AudioStop() {
+    if (StopAsked.exchange(true)) return;
+    Wake.fetch_add(1);
+    Wake.notify_one();
+    for (int waited = 0; waited < StopWaitMs; ++waited) {
+        AudioStatus state = State.load();
+        if (state != AudioStatus::Opening && state != AudioStatus::Playing) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+AudioStatus AudioState() { return State.load(); }
