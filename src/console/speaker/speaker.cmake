@@ -10,3 +10,7 @@ add_library(console_speaker STATIC ${VORN_SPEAKER_SOURCES})
 target_include_directories(console_speaker PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(console_speaker PRIVATE ${SPEAKER_PULSE_INCLUDE_DIRS} ${SPEAKER_ALSA_INCLUDE_DIRS})
 target_link_libraries(console_speaker PUBLIC vorncore Threads::Threads ${CMAKE_DL_LIBS})
+
+# A check by ear and by recording: plays the chirps on the real speaker.
+add_executable(speaker_check ${CMAKE_CURRENT_LIST_DIR}/tools/speaker_check.cpp)
+target_link_libraries(speaker_check PRIVATE console_speaker)

@@ -1,0 +1,63 @@
+// Plays the quit screen's chirps on the real speaker, timed as the console
+// times them, and prints how long the speaker calls took and which output
+// played. A check by ear and by recording; the tests do not run it.
+//   speaker_check [chirps]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "console/speaker/audio_output.h"
+#include "console/speaker/speaker.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double LongestCallUs = 0;
+
+void Timed(int hz) {
+    Clock::time_point before = Clock::now();
+    SpeakerTone(hz);
+    double us = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+    if (us > LongestCallUs) LongestCallUs = us;
+}
+
+const char* StateName(AudioStatus state) {
+    switch (state) {
+        case AudioStatus::NotStarted: return "not started (PC speaker)";
+        case AudioStatus::Opening: return "opening";
+        case AudioStatus::Playing: return "playing";
+        case AudioStatus::Unavailable: return "unavailable";
+        case AudioStatus::Closed: return "closed";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int chirps = argc > 1 ? std::atoi(argv[1]) : 12;
+    Clock::time_point start = Clock::now();
+    Clock::time_point at = start;
+    auto Step = [&](int hz, int ms) {
+        Timed(hz);
+        at += std::chrono::milliseconds(ms);
+        std::this_thread::sleep_until(at);
+    };
+    for (int chirp = 0; chirp < chirps; ++chirp) {
+        for (int step = 0; step < 10; ++step) Step(1800, 3);
+        Step(2000, 1);
+        Step(0, 100);
+    }
+    Timed(0);
+    AudioStatus played = AudioState();
+    Clock::time_point before = Clock::now();
+    SpeakerShutdown();
+    double shutdownMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+    SpeakerShutdown();
+    double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("chirps %d, output %s, longest tone call %.1f us, shutdown %.2f ms, total %.1f ms\n",
+                chirps, StateName(played), LongestCallUs, shutdownMs, totalMs);
+    return 0;
+}
