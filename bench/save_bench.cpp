@@ -1,0 +1,205 @@
+// Figures of "Save Answers": how long the file takes to write once the key
+// at the first prompt is in, and the system calls it costs.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "app/answers.h"
+#include "appfile/application_file.h"
+#include "appfile/checked_file.h"
+#include "appfile/nodelist.h"
+#include "console/console.h"
+#include "console/headless/headless.h"
+#include "figures.h"
+#include "vornapp_session.h"
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+// With every answer empty the file is ".APP"; its size, found in-process.
+long EmptyFileSize = -1;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return std::nan("");
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long FileSize(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// A full application: every echo chosen, every modem line, the BRE request.
+void FillAnswers() {
+    Answers = AnswersRecord{};
+    Answers.BbsName = "The Quiet Harbor";
+    Answers.FirstName = "Alex";
+    Answers.LastName = "Sampleton";
+    Answers.City = "Millbrook";
+    Answers.State = "TX";
+    Answers.ModemSpeed = "14400";
+    Answers.AcceptsMail24h = Answers.SupportsV32b = Answers.SupportsV42b = Answers.SupportsMnp = "Y";
+    Answers.WantsBreGame = "Y";
+    for (std::string& choice : Answers.EchoChoices) choice = "Y";
+}
+
+// The file steps of the save in this process, on the headless console.
+void InProcess(const std::string& directory) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    HeadlessReset();
+    StartConsole();
+    std::vector<double> us;
+    for (int run = 0; run < 200; ++run) {
+        FillAnswers();
+        auto start = std::chrono::steady_clock::now();
+        CheckedFile file{-1, {}};
+        RewriteChecked(file, ApplicationFileName());
+        WriteApplicationBody(file);
+        WriteNodelistEntry(file);
+        CloseChecked(file);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    PrintFigure({"save_file_us", Median(us), "us",
+                 "create, write and close a full application file in-process (median of 200)"});
+    PrintFigure({"save_file_bytes", static_cast<double>(FileSize("Alex.APP")), "bytes",
+                 "size of that file: 17 echoes, all modem lines"});
+
+    Answers = AnswersRecord{};
+    CheckedFile empty{-1, {}};
+    RewriteChecked(empty, ApplicationFileName());
+    WriteApplicationBody(empty);
+    WriteNodelistEntry(empty);
+    CloseChecked(empty);
+    EmptyFileSize = FileSize(".APP");
+    std::filesystem::current_path(previous);
+}
+
+// Runs the real program to the save's first prompt with the given options.
+bool ReachSavePrompt(PtyTerminal& term, const PtyOptions& options, std::string& why) {
+    if (!StartAtMainMenu(term, options, Timeout, &why)) return false;
+    for (int i = 0; i < 4; ++i) term.SendKey(PtyKey::Down);
+    if (!term.WaitUntil([&] { return MenuBarEntry(term) == 5; }, Timeout)) {
+        why = "the bar did not reach Save Answers";
+        return false;
+    }
+    term.SendKey(PtyKey::Enter);
+    if (!term.WaitUntil([&] { return term.RowText(1).rfind("Cool......", 0) == 0 && IntroPromptShown(term); },
+                        Timeout)) {
+        why = "the save message and its prompt did not show";
+        return false;
+    }
+    term.WaitForSettle(50, Timeout);
+    return true;
+}
+
+// Polls until the file holds `size` bytes; the microseconds it took, or -1.
+int64_t WaitForFileSize(PtyTerminal& term, const std::string& path, long size) {
+    const int64_t start = PtyTerminal::NowUs();
+    while (PtyTerminal::NowUs() - start < int64_t{Timeout} * 1000) {
+        if (FileSize(path) == size) return PtyTerminal::NowUs() - start;
+        term.Pump(1);
+    }
+    return -1;
+}
+
+
+void KeyToClosedFile() {
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+        const std::string directory = MakeTempDirectory();
+        PtyTerminal term;
+        std::string why;
+        if (!ReachSavePrompt(term, VornappOptions(80, 25, directory), why))
+            return PrintMissing("save_key_to_file", "ms", why);
+        term.Send("x");
+        const int64_t us = WaitForFileSize(term, directory + "/.APP", EmptyFileSize);
+        if (us < 0) return PrintMissing("save_key_to_file", "ms", "the file never reached its full size");
+        ms.push_back(static_cast<double>(us) / 1000.0);
+        term.Send("x");
+        term.WaitForSettle(50, Timeout);
+        term.SendKey(PtyKey::Escape);
+        term.WaitForExit(Timeout);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+    PrintFigure({"save_key_to_file", Median(ms), "ms",
+                 "key at the save prompt to the whole file on disk, real program in a pty (median of 5)"});
+}
+
+// The real program under strace: every system call from the file's open to
+// its close.
+void SystemCalls() {
+    if (access("/usr/bin/strace", X_OK) != 0) return PrintMissing("save_syscalls", "calls", "no /usr/bin/strace");
+    const std::string directory = MakeTempDirectory();
+    const std::string log = directory + "/strace.log";
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = {"-f", "-qq", "-o", log, options.Program};
+    options.Program = "/usr/bin/strace";
+    PtyTerminal term;
+    std::string why;
+    if (!ReachSavePrompt(term, options, why)) return PrintMissing("save_syscalls", "calls", why);
+    term.Send("x");
+    if (WaitForFileSize(term, directory + "/.APP", EmptyFileSize) < 0)
+        return PrintMissing("save_syscalls", "calls", "the file never reached its full size");
+    term.WaitForSettle(100, Timeout);
+    term.Send("x");
+    term.WaitForSettle(50, Timeout);
+    term.SendKey(PtyKey::Escape);
+    term.WaitForExit(Timeout);
+
+    std::ifstream in(log);
+    const std::regex opened(R"(open(at)?\(.*"\.APP",.*\)\s+=\s+(\d+))");
+    std::map<std::string, int> calls;
+    std::string fd, line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (!inside && std::regex_search(line, m, opened)) {
+            fd = m[2];
+            inside = true;
+            calls["open"]++;
+            continue;
+        }
+        if (!inside) continue;
+        // "PID name(args) = result", strace -f prefixes the pid.
+        std::istringstream words(line);
+        std::string pid, call;
+        words >> pid >> call;
+        std::string name = call.substr(0, call.find('('));
+        calls[name]++;
+        if (call.rfind("close(" + fd + ")", 0) == 0) break;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    if (!inside) return PrintMissing("save_syscalls", "calls", "no open of .APP in the trace");
+    int total = 0;
+    for (const auto& [name, count] : calls) total += count;
+    PrintFigure({"save_syscalls", static_cast<double>(total), "calls",
+                 "system calls from the file's open to its close, empty answers (strace)"});
+    PrintFigure({"save_write_calls", static_cast<double>(calls["write"]), "calls",
+                 "of them write(): one per line of the file"});
+}
+
+}  // namespace
+
+int main() {
+    const std::string directory = MakeTempDirectory();
+    InProcess(directory);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    KeyToClosedFile();
+    SystemCalls();
+}
