@@ -91,11 +91,7 @@ bool WaitForMainMenu(PtyTerminal& term, int timeoutMs) {
     return false;
 }
 
-bool StartAtMainMenu(PtyTerminal& term, const PtyOptions& options, int timeoutMs, std::string* why) {
-    if (!term.Start(options)) {
-        if (why != nullptr) *why = "could not start: " + term.Error();
-        return false;
-    }
+bool ReachMainMenu(PtyTerminal& term, int timeoutMs, std::string* why) {
     int64_t deadline = PtyTerminal::NowUs() + int64_t{timeoutMs} * 1000;
     auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - PtyTerminal::NowUs()) / 1000); };
     bool ok = term.WaitUntil([&] { return IntroPromptShown(term) || MainMenuShown(term); }, left());
@@ -107,6 +103,14 @@ bool StartAtMainMenu(PtyTerminal& term, const PtyOptions& options, int timeoutMs
     ok = ok && WaitForMainMenu(term, left());
     if (!ok && why != nullptr) *why = "the main menu did not show; the screen:\n" + DescribeScreen(term);
     return ok;
+}
+
+bool StartAtMainMenu(PtyTerminal& term, const PtyOptions& options, int timeoutMs, std::string* why) {
+    if (!term.Start(options)) {
+        if (why != nullptr) *why = "could not start: " + term.Error();
+        return false;
+    }
+    return ReachMainMenu(term, timeoutMs, why);
 }
 
 bool StartAtMainMenu(PtyTerminal& term, int timeoutMs, std::string* why) {

@@ -33,6 +33,8 @@ int MenuBarEntry(const PtyTerminal& term);
 bool StartAtMainMenu(PtyTerminal& term, const PtyOptions& options, int timeoutMs = 20000,
                      std::string* why = nullptr);
 bool StartAtMainMenu(PtyTerminal& term, int timeoutMs = 20000, std::string* why = nullptr);
+// The same for a vornapp already started in term.
+bool ReachMainMenu(PtyTerminal& term, int timeoutMs = 20000, std::string* why = nullptr);
 
 // Waits for the main menu to be back and quiet (after a screen returned).
 bool WaitForMainMenu(PtyTerminal& term, int timeoutMs = 20000);
