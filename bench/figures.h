@@ -8,7 +8,7 @@ struct Figure {
     std::string Name;   // short, lower case, words joined by '_'
     double Value;       // NaN when the figure could not be taken
     std::string Unit;
-    std::string What;   // what was measured, in a few words
+    std::string What;   // what was measured, in a few words (one line)
 };
 
 // Prints the figure as one tab-separated line: name, value, unit, what.
