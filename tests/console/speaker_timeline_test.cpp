@@ -53,7 +53,7 @@ bool HalfWavesAre(const std::vector<int16_t>& samples, Stretch stretch, std::vec
     for (int i = stretch.First + 1; i <= stretch.First + stretch.Length; ++i) {
         if (samples[i] == samples[i - 1]) continue;
         int run = i - runStart;
-        bool whole = runStart > stretch.First || samples[runStart] != samples[runStart - 1];
+        bool whole = runStart > stretch.First || (runStart > 0 && samples[runStart] != samples[runStart - 1]);
         bool known = std::find(lengths.begin(), lengths.end(), run) != lengths.end();
         if (whole && !known) return false;
         runStart = i;
