@@ -1,10 +1,14 @@
 # make run    builds and starts vornapp
-# make test   builds and runs every test
+# make test   builds and runs every test, then again under the sanitizers,
+#             then each fuzz target for FUZZ_SECONDS (scripts/test.sh)
+# make fuzz   builds and runs only the fuzz targets
 # make bench  builds and runs the benchmarks
+# make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp and its man page
+# make package  builds the Debian package in $(BUILD)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test fuzz bench install package clean
 
 all: build
 
@@ -20,11 +24,20 @@ build: configure
 run: build
 	@$(BUILD)/src/vornapp
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: setup
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test.sh $(BUILD)
+
+fuzz: setup
+	@JOBS=$(JOBS) scripts/test.sh $(BUILD) fuzz
 
 bench: build
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
 
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

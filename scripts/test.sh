@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Every check vornapp has, in order, stopping at the first that fails:
+#   build  the normal build and all its tests                 (in BUILD)
+#   asan   the same tests built with AddressSanitizer and
+#          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
+#   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
+#
+# Usage: scripts/test.sh [BUILD [STAGE...]]   e.g. scripts/test.sh build fuzz
+# Environment: FUZZ_SECONDS (default 60 when CI=true, else 10), JOBS,
+# CMAKE_FLAGS (extra cmake options for the normal build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+shift || true
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(build asan fuzz)
+
+jobs=${JOBS:-$(nproc)}
+if [ -z "${FUZZ_SECONDS:-}" ]; then
+  if [ "${CI:-}" = true ]; then FUZZ_SECONDS=60; else FUZZ_SECONDS=10; fi
+fi
+read -r -a cmake_flags <<<"${CMAKE_FLAGS:-}"
+
+started=$SECONDS
+stage_no=0
+stage_count=${#stages[@]}
+current=""
+
+Begin() {
+  stage_no=$((stage_no + 1))
+  current="[$stage_no/$stage_count] $1"
+  stage_start=$SECONDS
+  echo "test: $current ..."
+}
+
+Passed() {
+  echo "test: $current: passed ($((SECONDS - stage_start)) s)"
+}
+
+Fail() {
+  echo "test: $current: FAILED${1:+ ($1)}" >&2
+  exit 1
+}
+
+# Configures and builds one build directory; the rest are cmake options.
+Build() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; return 1; }
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
+}
+
+StageBuild() {
+  Begin "build and tests ($build)"
+  mkdir -p "$build"
+  Build "$build" "${cmake_flags[@]}" || Fail "build"
+  (cd "$build" && ctest --output-on-failure -j "$jobs") || Fail "tests"
+  Passed
+}
+
+# Sanitizer reports go to files as well as failing the program that made
+# them: a child program run on a pseudo-terminal (the end-to-end tests)
+# would otherwise write its report onto its own screen, where nobody reads it.
+StageAsan() {
+  local dir=$build-asan
+  Begin "tests under AddressSanitizer+UndefinedBehaviorSanitizer ($dir)"
+  mkdir -p "$dir"
+  Build "$dir" -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_BENCH=OFF || Fail "build"
+  local reports=$PWD/$dir/sanitizer-reports
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  local status=0
+  (
+    cd "$dir"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1:log_path=$reports/ubsan"
+    ctest --output-on-failure -j "$jobs"
+  ) || status=$?
+  if compgen -G "$reports/*" >/dev/null; then
+    for report in "$reports"/*; do
+      echo "---- $report" >&2
+      cat "$report" >&2
+    done
+    Fail "sanitizer reports in $reports"
+  fi
+  [ $status -eq 0 ] || Fail "tests"
+  Passed
+}
+
+# Each target runs on a working corpus of its own (seeded from the one kept
+# in fuzz/corpus, which it never writes); crashes land in BUILD-fuzz/artifacts.
+StageFuzz() {
+  local dir=$build-fuzz
+  Begin "fuzzing, ${FUZZ_SECONDS} s per target ($dir)"
+  command -v clang++ >/dev/null || Fail "clang++ is missing: run scripts/setup.sh"
+  # Only the targets: the rest of the program is built, and tested, above.
+  local targets
+  targets=$(cd fuzz/corpus && echo */ | tr -d /)
+  Build "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORNAPP_FUZZ=ON -DVORNAPP_SANITIZE=fuzzer-no-link,address,undefined -DVORNAPP_WERROR=OFF \
+    -DVORNAPP_TESTS=OFF -DVORNAPP_BENCH=OFF || Fail "build"
+  mkdir -p "$dir/artifacts"
+  # The targets change directory: hand them absolute paths only.
+  local target found=0 out=$PWD/$dir
+  for seeds in "$PWD"/fuzz/corpus/*/; do
+    target=$(basename "$seeds")
+    [ -x "$dir/fuzz/$target" ] || Fail "no fuzz target $target in $dir/fuzz"
+    found=1
+    mkdir -p "$dir/corpus/$target"
+    echo "test: fuzzing $target for ${FUZZ_SECONDS} s"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      "$dir/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
+      "$out/corpus/$target" "$seeds" >"$dir/$target.log" 2>&1 ||
+      { tail -n 80 "$dir/$target.log" >&2; Fail "$target found a fault; the input is in $dir/artifacts"; }
+    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/$target.log" | sed "s/^/test:   $target: /" || true
+  done
+  [ $found -eq 1 ] || Fail "no seed corpus under fuzz/corpus"
+  Passed
+}
+
+for stage in "${stages[@]}"; do
+  case $stage in
+    build) StageBuild ;;
+    asan) StageAsan ;;
+    fuzz) StageFuzz ;;
+    *) echo "test: unknown stage '$stage' (build, asan, fuzz)" >&2; exit 2 ;;
+  esac
+done
+echo "test: all $stage_count stages passed in $((SECONDS - started)) s"
