@@ -117,7 +117,9 @@ std::string TemplateLine(int row) {
         return line;
     }
     for (const FormLabel& label : FormLabels)
-        if (label.Row == row) line.replace(static_cast<size_t>(label.Column - 1), std::string_view(label.Text).size(), label.Text);
+        if (label.Row == row)
+            line.replace(static_cast<size_t>(label.Column - 1), std::string_view(label.Text).size(),
+                         label.Text);
     for (const FormField& field : FormFields)
         if (field.Row == row)
             for (int c = field.Column; c < field.Column + field.Width; ++c) at(c) = LightShade;
@@ -131,7 +133,8 @@ void RunApplicationForm() {
     DrawMainScreen();
     SetForeground(15);
     SetBackground(9);
-    for (int row = TemplateFirstRow; row < TemplateFirstRow + TemplateLines; ++row) PutLine(TemplateLine(row));
+    for (int row = TemplateFirstRow; row < TemplateFirstRow + TemplateLines; ++row)
+        PutLine(TemplateLine(row));
 
     for (const FormField& field : FormFields) {
         if (field.Separator != 0) {

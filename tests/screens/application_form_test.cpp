@@ -122,7 +122,8 @@ ExpectedScreen FinishedForm(const std::vector<std::string>& values) {
     }
     PutRun(e, 8, 24, 66, '\xDC', Template);
     for (const Label& label : Labels) Put(e, label.Column, label.Row, label.Text, Template);
-    for (const Label& separator : Separators) Put(e, separator.Column, separator.Row, separator.Text, Template);
+    for (const Label& separator : Separators)
+        Put(e, separator.Column, separator.Row, separator.Text, Template);
     for (size_t i = 0; i < 30; ++i) {
         const FormField& f = Fields[i];
         PutRun(e, f.Column, f.Row, f.Width, ' ', Field);
@@ -155,7 +156,8 @@ TEST_F(FormTest, TypedAnswersAreFilteredStoredAndShown) {
     ASSERT_TRUE(RunUntilPrompt(RunApplicationForm, PromptAtMs));
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     EXPECT_TRUE(ScreenMatches(FinishedForm(StoredValues())));
-    for (const FormField& f : Fields) EXPECT_EQ(Answers.*f.Value, f.Stored) << "field at " << f.Column << "," << f.Row;
+    for (const FormField& f : Fields)
+        EXPECT_EQ(Answers.*f.Value, f.Stored) << "field at " << f.Column << "," << f.Row;
     EXPECT_EQ(Answers.OtherNets, "");
     EXPECT_EQ(Answers.EchoChoices[0], "");
 }

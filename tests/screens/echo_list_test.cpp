@@ -43,7 +43,9 @@ constexpr uint8_t Legend = 0x0C;  // light red on black
 
 // A written line: its blanks carry the line's colour, the rest of the row
 // keeps the cleared attribute.
-void PutLineCells(ExpectedScreen& e, int row, int length, uint8_t attr) { PutRun(e, 1, row, length, ' ', attr); }
+void PutLineCells(ExpectedScreen& e, int row, int length, uint8_t attr) {
+    PutRun(e, 1, row, length, ' ', attr);
+}
 
 // The list while the prompt waits: the heading has scrolled off the top.
 ExpectedScreen FinishedList() {
@@ -91,5 +93,6 @@ TEST_F(EchoListTest, AKeyEndsTheScreenWithoutAFade) {
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     EXPECT_FALSE(KeyWaiting());
     EXPECT_FALSE(PaletteFaded());
-    EXPECT_EQ(ScreenRowTrimmed(22), "  (*) Means this echo is required!  &  (**) Means this is an adult echo!");
+    EXPECT_EQ(ScreenRowTrimmed(22),
+              "  (*) Means this echo is required!  &  (**) Means this is an adult echo!");
 }

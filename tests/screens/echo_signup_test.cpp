@@ -11,10 +11,10 @@ namespace {
 using SignUpTest = ConsoleTest;
 
 const char* const Labels[17] = {
-    "Comedy Corner",     "T's Bar & Grill",        "Virtual Reality",       "Lake Fun",
-    "General Messages",  "Pascal Programming",     "Door Development",      "BBS/Door Help & Discuss",
-    "Current Events",    "Introductions",          "Teen Only (13 to 19)",  "Games Discussions",
-    "File Announcement Echo", "Bbs Advertisments", "4 $ale Echo",           "Bre League Disscusions",
+    "Comedy Corner",          "T's Bar & Grill",    "Virtual Reality",      "Lake Fun",
+    "General Messages",       "Pascal Programming", "Door Development",     "BBS/Door Help & Discuss",
+    "Current Events",         "Introductions",      "Teen Only (13 to 19)", "Games Discussions",
+    "File Announcement Echo", "Bbs Advertisments",  "4 $ale Echo",          "Bre League Disscusions",
     "Political Echo",
 };
 
@@ -36,7 +36,8 @@ ExpectedScreen FinishedSignUp(const Choices& shown) {
     for (int i = 0; i < 17; ++i) {
         Put(e, 24, 6 + i, "\xB3", Text);
         Put(e, 25, 6 + i, Labels[i], Text);
-        Put(e, 49, 6 + i, shown[static_cast<size_t>(i)].empty() ? " " : shown[static_cast<size_t>(i)], Answer);
+        Put(e, 49, 6 + i, shown[static_cast<size_t>(i)].empty() ? " " : shown[static_cast<size_t>(i)],
+            Answer);
         Put(e, 51, 6 + i, "\xB3", Text);
     }
     Put(e, 24, 23, "\xC0", Text);
@@ -60,10 +61,11 @@ TEST_F(SignUpTest, SeventeenEntersLeaveEveryAnswerEmpty) {
 // field keeps waiting; any letter is kept in the case it was typed.
 TEST_F(SignUpTest, EachRowTakesOneLetterInItsCase) {
     const std::string keys[17] = {
-        "Y", "y", "N", "n", " ", "Q", "1Y", "-.!y", "\tN", "\x1bZ",
-        ExtendedKey(72) + "Y", "\r", "~{y", "\x80Y", "\bn", "\x18Y", "z",
+        "Y",  "y",   "N",     "n",   " ",     "Q", "1Y", "-.!y", "\tN", "\x1bZ", ExtendedKey(72) + "Y",
+        "\r", "~{y", "\x80Y", "\bn", "\x18Y", "z",
     };
-    const Choices stored = {"Y", "y", "N", "n", " ", "Q", "Y", "y", "N", "Z", "Y", "", "y", "Y", "n", "Y", "z"};
+    const Choices stored = {"Y", "y", "N", "n", " ", "Q", "Y", "y", "N",
+                            "Z", "Y", "",  "y", "Y", "n", "Y", "z"};
     for (const std::string& k : keys) HeadlessType(k);
     ASSERT_TRUE(RunUntilPrompt(RunEchoSignUp, PromptAtMs + 5));  // Ctrl-X on an empty field: one 5 ms step
     EXPECT_EQ(HeadlessKeysLeft(), 0u);

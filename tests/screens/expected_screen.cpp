@@ -14,7 +14,8 @@ ExpectedScreen BlankScreen(uint8_t attr) {
 }
 
 void Put(ExpectedScreen& screen, int column, int row, std::string_view text, uint8_t attr) {
-    if (column < 1 || row < 1 || row > ScreenRows || column - 1 + static_cast<int>(text.size()) > ScreenColumns) {
+    if (column < 1 || row < 1 || row > ScreenRows ||
+        column - 1 + static_cast<int>(text.size()) > ScreenColumns) {
         ADD_FAILURE() << "expected text off the row: \"" << text << "\" at " << column << "," << row;
         return;
     }
@@ -35,8 +36,8 @@ namespace {
 
 std::string Describe(Cell cell) {
     char text[64];
-    std::snprintf(text, sizeof text, "'%s' (byte %u) attr 0x%02X", Cp437ToUtf8(std::string(1, static_cast<char>(cell.Char))).c_str(),
-                  cell.Char, cell.Attr);
+    std::snprintf(text, sizeof text, "'%s' (byte %u) attr 0x%02X",
+                  Cp437ToUtf8(std::string(1, static_cast<char>(cell.Char))).c_str(), cell.Char, cell.Attr);
     return text;
 }
 

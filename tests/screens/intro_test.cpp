@@ -10,7 +10,7 @@ namespace {
 
 using IntroTest = ConsoleTest;
 
-constexpr uint8_t Logo = 0x0C;    // light red
+constexpr uint8_t Logo = 0x0C;  // light red
 constexpr uint8_t Yellow = 0x0E;
 constexpr uint8_t White = 0x0F;
 

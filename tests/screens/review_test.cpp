@@ -161,17 +161,28 @@ TEST_F(ReviewTest, ConditionalLinesAppearOnlyForTheirAnswers) {
     };
     const Case cases[] = {
         {"N", "n", " ", "", {"I have  Users on my BBS! ", "My BBS has been On-Line for  Years! "}},
-        {"Y", "", "y", "n",
+        {"Y",
+         "",
+         "y",
+         "n",
          {"Modem Supports V.32:Yes ", "Modem Supports MNP: Yes ", "I have  Users on my BBS! ",
           "My BBS has been On-Line for  Years! ", "Bre Game: Nope"}},
-        {"", "y", "YY", "N",
+        {"",
+         "y",
+         "YY",
+         "N",
          {"Modem Supports V.42:Yes ", "I have  Users on my BBS! ", "My BBS has been On-Line for  Years! ",
           "Bre Game: Nope"}},
-        {"x", "yes", "", "y", {"I have  Users on my BBS! ", "My BBS has been On-Line for  Years! ", "Bre Game: Yup"}},
+        {"x",
+         "yes",
+         "",
+         "y",
+         {"I have  Users on my BBS! ", "My BBS has been On-Line for  Years! ", "Bre Game: Yup"}},
         {"", "", "", "?", {"I have  Users on my BBS! ", "My BBS has been On-Line for  Years! "}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("V32 '") + c.V32 + "' V42 '" + c.V42 + "' MNP '" + c.Mnp + "' BRE '" + c.Bre + "'");
+        SCOPED_TRACE(std::string("V32 '") + c.V32 + "' V42 '" + c.V42 + "' MNP '" + c.Mnp + "' BRE '" +
+                     c.Bre + "'");
         Answers = AnswersRecord{};
         Answers.SupportsV32b = c.V32;
         Answers.SupportsV42b = c.V42;
@@ -205,10 +216,10 @@ TEST_F(ReviewTest, SeventeenChosenAreasFillTheBoxDownToRow21WithoutScrolling) {
     Answers.EchoChoices[0] = "y";
     std::vector<std::string> labels = {"Sysop Echo"};
     const char* const reviewLabels[17] = {
-        "Comedy Corner",  "T's Bar & Grill",       "Virtual Reality",        "Lake Fun",
-        "General Messages", "Pascal Programming",  "Door Development",       "BBS/Door Help & Discuss",
-        "Current Events", "Introductions",         "Teen Only (13 to 19)",   "Games Discussions",
-        "File Announcement Echo", "Bbs Advertisments", "4 $ale Echo",       "Bre League Disscusions",
+        "Comedy Corner",          "T's Bar & Grill",    "Virtual Reality",      "Lake Fun",
+        "General Messages",       "Pascal Programming", "Door Development",     "BBS/Door Help & Discuss",
+        "Current Events",         "Introductions",      "Teen Only (13 to 19)", "Games Discussions",
+        "File Announcement Echo", "Bbs Advertisments",  "4 $ale Echo",          "Bre League Disscusions",
         "Political Disscusions",
     };
     for (int i = 1; i < 16; ++i) labels.push_back(reviewLabels[i]);

@@ -12,8 +12,8 @@
 
 namespace {
 
-void ExpectLine(std::string_view line, size_t length, const std::set<unsigned char>& allowed, const char* what,
-                int index) {
+void ExpectLine(std::string_view line, size_t length, const std::set<unsigned char>& allowed,
+                const char* what, int index) {
     EXPECT_EQ(line.size(), length) << what << " line " << index + 1;
     for (size_t i = 0; i < line.size(); ++i)
         EXPECT_TRUE(allowed.count(static_cast<unsigned char>(line[i])))
@@ -36,9 +36,10 @@ TEST(ScreenArt, TheIntroLogoIsFourLinesOf61BlocksAndRules) {
 }
 
 TEST(ScreenArt, TheQuitBannerIsSixteenLinesOf79BoxCharacters) {
-    const std::set<unsigned char> allowed = {' ',  0xB3, 0xB4, 0xBA, 0xBF, 0xC1, 0xC2, 0xC4,
-                                             0xC7, 0xD0, 0xD2, 0xD3, 0xD6, 0xD9};
-    for (int i = 0; i < QuitBannerLines; ++i) ExpectLine(QuitBanner[i], QuitBannerWidth, allowed, "banner", i);
+    const std::set<unsigned char> allowed = {' ',  0xB3, 0xB4, 0xBA, 0xBF, 0xC1, 0xC2,
+                                             0xC4, 0xC7, 0xD0, 0xD2, 0xD3, 0xD6, 0xD9};
+    for (int i = 0; i < QuitBannerLines; ++i)
+        ExpectLine(QuitBanner[i], QuitBannerWidth, allowed, "banner", i);
 }
 
 // A line of 80 characters would wrap and push the next one down a row.
@@ -53,6 +54,7 @@ TEST(ScreenArt, TheCreditsAndTheAdvertisementStopShortOfTheLastColumn) {
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_LT(std::string_view(QuitAdvertisement[i]).size(), 80u);
-        ExpectLine(QuitAdvertisement[i], std::string_view(QuitAdvertisement[i]).size(), printable, "advertisement", i);
+        ExpectLine(QuitAdvertisement[i], std::string_view(QuitAdvertisement[i]).size(), printable,
+                   "advertisement", i);
     }
 }
