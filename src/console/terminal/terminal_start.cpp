@@ -1,0 +1,127 @@
+// Bringing the terminal up and handing it back at exit.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/backend.h"
+#include "console/console.h"
+#include "console/speaker/speaker.h"
+#include "console/terminal/terminal.h"
+
+int TerminalFd = -1;
+bool TerminalUp = false;
+
+namespace {
+
+FILE* ttyFile = nullptr;
+
+bool IsPrivateMode(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
+           std::strstr(capability, "\033[?") != nullptr;
+}
+
+std::string capabilityText;
+int AppendToCapabilityText(int ch) {
+    capabilityText += static_cast<char>(ch);
+    return ch;
+}
+
+void WriteAll(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(TerminalFd, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Straight to the terminal, after everything the library has sent.
+void SendCapability(const char* capability) {
+    capabilityText.clear();
+    tputs(capability, 1, AppendToCapabilityText);
+    WriteAll(capabilityText);
+}
+
+// The library switches to the alternate screen, which would take the last
+// screen away at exit. Go back to the normal screen at once and empty both
+// switching strings, so that it never switches again (the library keeps its
+// own copy of the table of string pointers, but the strings are shared).
+void KeepNormalScreen() {
+    char* enter = tigetstr("smcup");
+    char* leave = tigetstr("rmcup");
+    if (!IsPrivateMode(enter) || !IsPrivateMode(leave)) return;
+    refresh();
+    SendCapability(leave);
+    if (clear_screen != nullptr) SendCapability(clear_screen);
+    enter[0] = '\0';
+    leave[0] = '\0';
+}
+
+}  // namespace
+
+void BackendStart() {
+    std::setlocale(LC_ALL, "");
+    FILE* out = stdout;
+    FILE* in = stdin;
+    ttyFile = std::fopen("/dev/tty", "r+e");
+    if (ttyFile != nullptr) out = in = ttyFile;
+    TerminalFd = fileno(in);
+
+    // Ours before the library starts: it then leaves these signals alone.
+    InstallSignalHandlers();
+    if (newterm(nullptr, out, in) == nullptr) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "vornapp: cannot use the terminal (TERM=%s)\n", term ? term : "");
+        std::exit(1);
+    }
+    KeepNormalScreen();
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    // A lone Escape must count as a key quickly; ESCDELAY set by the user
+    // (a slow link that splits key sequences) wins.
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(35);
+    DefineAlternativeKeys();
+    StartGlyphs();
+    StartColours();
+    PrepareEmergencyRestore();
+    curs_set(1);
+    TerminalUp = true;
+    ApplyTerminalSize();
+}
+
+void RestoreTerminal(bool placeCursor) {
+    ColoursAtExit();
+    endwin();
+    if (placeCursor && cursor_address != nullptr) {
+        int row = CursorRow() - 1, column = CursorColumn() - 1;
+        if (row >= LINES) row = LINES - 1;
+        if (column >= COLS) column = COLS - 1;
+        SendCapability(tiparm(cursor_address, row, column));
+    }
+}
+
+void BackendExit(int status) {
+    SpeakerShutdown();
+    if (TerminalUp) {
+        DrawEvenIfSmall = true;
+        BackendPresent();
+        RestoreTerminal(true);
+        TerminalUp = false;
+    }
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void BackendTone(int hz) { SpeakerTone(hz); }
