@@ -27,6 +27,18 @@ std::vector<int16_t> RenderPeriods(ToneTimeline& timeline, int periods) {
     return out;
 }
 
+// As the audio thread does it: each period rendered when the clock reaches
+// it (the output's buffer keeps it ahead of what is heard), after a check
+// that it has not fallen behind.
+std::vector<int16_t> RenderInStep(ToneTimeline& timeline, int periods, int64_t startUs) {
+    std::vector<int16_t> out(static_cast<size_t>(periods * Period));
+    for (int i = 0; i < periods; ++i) {
+        TimelineCatchUp(timeline, startUs + i * 4000, 50000);
+        TimelineRender(timeline, out.data() + i * Period, Period);
+    }
+    return out;
+}
+
 struct Stretch {
     int First;   // sample
     int Length;  // samples
@@ -90,7 +102,18 @@ void ExpectChirpAt(const std::vector<int16_t>& samples, int first) {
 TEST(ToneTimeline, ChirpSoundsForItsStepLengthsOneDelayAfterTheCalls) {
     ToneTimeline timeline = Started();
     PushChirp(timeline, 0);
-    std::vector<int16_t> samples = RenderPeriods(timeline, 50);  // 200 ms
+    std::vector<int16_t> samples = RenderInStep(timeline, 50, 0);  // 200 ms
+    ExpectChirpAt(samples, SamplesIn(DelayUs));
+}
+
+TEST(ToneTimeline, OutputThatStalledSkipsWhatWasDueMeanwhileAndKeepsInStep) {
+    ToneTimeline timeline = Started();
+    PushChirp(timeline, 0);
+    RenderInStep(timeline, 2, 0);
+    // The output took 300 ms to take the next period: the first chirp is
+    // over by now and is not played late; the second one sounds in step.
+    PushChirp(timeline, 300000);
+    std::vector<int16_t> samples = RenderInStep(timeline, 50, 300000);
     ExpectChirpAt(samples, SamplesIn(DelayUs));
 }
 

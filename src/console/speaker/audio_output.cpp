@@ -20,7 +20,8 @@ constexpr int SampleRate = 48000;
 constexpr int PeriodFrames = 192;                     // 4 ms
 constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
 constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
-constexpr int StopWaitMs = 20;
+constexpr int64_t CatchUpUs = 50000;                 // the sound may lag this much, no more
+constexpr int StopWaitMs = 5;
 
 enum class Output { None, Pulse, Alsa };
 
@@ -83,6 +84,7 @@ void AudioThread() {
         bool quiet = false;
         {
             std::lock_guard<std::mutex> guard(TimelineLock);
+            TimelineCatchUp(Timeline, NowUs(), CatchUpUs);
             quiet = TimelineQuiet(Timeline, RestAfterSamples);
             if (!quiet) TimelineRender(Timeline, period, PeriodFrames);
         }

@@ -61,6 +61,20 @@ void TimelineRender(ToneTimeline& timeline, int16_t* out, int frames) {
     timeline.Rendered = end;
 }
 
+void TimelineCatchUp(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs) {
+    // The sample that a change made DelayUs ago is due at: in step with the
+    // clock the stream has rendered past it by about its buffer.
+    int64_t behind = SampleOf(timeline, nowUs - timeline.DelayUs) - timeline.Rendered;
+    if (behind * 1000000 <= toleranceUs * timeline.Wave.SampleRate) return;
+    timeline.Slip -= behind;
+    while (timeline.Count > 0 &&
+           SampleOf(timeline, timeline.Pending[timeline.First].AtUs) <= timeline.Rendered) {
+        timeline.Wave.Frequency = timeline.Pending[timeline.First].Hz;
+        timeline.LastChange = timeline.Rendered;
+        PopFirst(timeline);
+    }
+}
+
 bool TimelineQuiet(const ToneTimeline& timeline, int64_t samples) {
     return timeline.Count == 0 && timeline.Wave.Frequency == 0 &&
            timeline.Rendered - timeline.LastChange >= samples;

@@ -41,6 +41,12 @@ void TimelineStart(ToneTimeline& timeline, int64_t nowUs);
 // pushed back by as much, so that the steps after it keep their lengths.
 void TimelineRender(ToneTimeline& timeline, int16_t* out, int frames);
 
+// When the output has fallen behind the clock by more than toleranceUs (it
+// stalled, or the thread was held up), skips ahead to what should be
+// sounding now: changes that were due meanwhile only leave their frequency.
+// So the sound never lags the screen by more than the tolerance.
+void TimelineCatchUp(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs);
+
 // True when nothing is pending and the stream has been silent for at least
 // `samples` samples since the last change: the output may rest.
 bool TimelineQuiet(const ToneTimeline& timeline, int64_t samples);

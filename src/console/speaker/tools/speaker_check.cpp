@@ -15,12 +15,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double LongestCallUs = 0;
+int LongestCall = 0;
+int Calls = 0;
 
 void Timed(int hz) {
     Clock::time_point before = Clock::now();
     SpeakerTone(hz);
     double us = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
-    if (us > LongestCallUs) LongestCallUs = us;
+    ++Calls;
+    if (us > LongestCallUs) {
+        LongestCallUs = us;
+        LongestCall = Calls;
+    }
 }
 
 const char* StateName(AudioStatus state) {
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
     double shutdownMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     SpeakerShutdown();
     double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("chirps %d, output %s, longest tone call %.1f us, shutdown %.2f ms, total %.1f ms\n",
-                chirps, StateName(played), LongestCallUs, shutdownMs, totalMs);
+    std::printf("chirps %d, output %s, longest tone call %.1f us (call %d of %d), shutdown %.2f ms, total %.1f ms\n",
+                chirps, StateName(played), LongestCallUs, LongestCall, Calls, shutdownMs, totalMs);
     return 0;
 }
