@@ -1,5 +1,6 @@
 #include "screen_svg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,50 +72,61 @@ const BoxLines* FindBox(char32_t c) {
     return nullptr;
 }
 
-// Draws a box character's lines. A single line runs from the cell's edge
-// to its centre; a double line is two thinner lines either side of it,
-// each stopping short of the centre where a line leaves on its side, so
-// that corners, tees and crossings show as they do in the VGA font.
+// Draws a box character's lines. Every line runs from the cell's edge
+// towards its centre; a double line is two thinner lines either side of
+// the centre line. How far each goes past the centre decides the joins, so
+// that corners, tees and crossings of single and double lines show as they
+// do in the VGA font.
 std::string BoxShapes(const BoxLines& b, double x0, double y0, const std::string& fill) {
     constexpr double Single = 2;  // thickness of a single line
     constexpr double Thin = 1.5;  // thickness of each line of a double
     constexpr double Gap = 3;     // distance of a double's lines from the centre
+    constexpr double Inner = Gap - Thin / 2, Outer = Gap + Thin / 2;
+    // Up, right, down, left, clockwise: d + 1 and d + 3 are d's sides.
+    const int weight[4] = {b.Up, b.Right, b.Down, b.Left};
+    const int unitX[4] = {0, 1, 0, -1}, unitY[4] = {-1, 0, 1, 0};
     const double cx = x0 + CellWidth / 2.0, cy = y0 + CellHeight / 2.0;
-    const double x1 = x0 + CellWidth, y1 = y0 + CellHeight;
-    bool anyDouble = b.Up == 2 || b.Right == 2 || b.Down == 2 || b.Left == 2;
-    double reach = anyDouble ? Gap + Thin / 2 : Single / 2;  // how far a single line passes the centre
     std::string out;
 
-    auto horizontal = [&](double from, double to, double y, double thick) {
-        out += Rect(from, y - thick / 2, to - from, thick, fill);
-    };
-    auto vertical = [&](double from, double to, double x, double thick) {
-        out += Rect(x - thick / 2, from, thick, to - from, fill);
+    // A line in direction d, offset towards side s by the given distance,
+    // from `from` past the centre (negative: beyond it) to the cell's edge.
+    auto line = [&](int d, int s, double offset, double from, double thick) {
+        double half = unitX[d] != 0 ? CellWidth / 2.0 : CellHeight / 2.0;
+        double ox = unitX[s] * offset, oy = unitY[s] * offset;
+        double ax = cx + unitX[d] * from + ox, ay = cy + unitY[d] * from + oy;
+        double bx = cx + unitX[d] * half + ox, by = cy + unitY[d] * half + oy;
+        double left = std::min(ax, bx), top = std::min(ay, by);
+        double width = std::max(ax, bx) - left, height = std::max(ay, by) - top;
+        if (unitX[d] != 0) {
+            top -= thick / 2;
+            height = thick;
+        } else {
+            left -= thick / 2;
+            width = thick;
+        }
+        out += Rect(left, top, width, height, fill);
     };
 
-    if (b.Right == 1) horizontal(cx - reach, x1, cy, Single);
-    if (b.Left == 1) horizontal(x0, cx + reach, cy, Single);
-    if (b.Up == 1) vertical(y0, cy + reach, cx, Single);
-    if (b.Down == 1) vertical(cy - reach, y1, cx, Single);
-
-    // For each line of a double: it stops at the near side of the centre
-    // when a line leaves on its side, and otherwise runs to the far side.
-    double inner = Gap - Thin / 2, outer = Gap + Thin / 2;
-    if (b.Right == 2) {
-        horizontal(b.Up ? cx + inner : cx - outer, x1, cy - Gap, Thin);
-        horizontal(b.Down ? cx + inner : cx - outer, x1, cy + Gap, Thin);
-    }
-    if (b.Left == 2) {
-        horizontal(x0, b.Up ? cx - inner : cx + outer, cy - Gap, Thin);
-        horizontal(x0, b.Down ? cx - inner : cx + outer, cy + Gap, Thin);
-    }
-    if (b.Down == 2) {
-        vertical(b.Left ? cy + inner : cy - outer, y1, cx - Gap, Thin);
-        vertical(b.Right ? cy + inner : cy - outer, y1, cx + Gap, Thin);
-    }
-    if (b.Up == 2) {
-        vertical(y0, b.Left ? cy - inner : cy + outer, cx - Gap, Thin);
-        vertical(y0, b.Right ? cy - inner : cy + outer, cx + Gap, Thin);
+    for (int d = 0; d < 4; ++d) {
+        const int sideA = (d + 1) % 4, sideB = (d + 3) % 4, opposite = (d + 2) % 4;
+        if (weight[d] == 1) {
+            double from = -Single / 2;  // through the centre: joins any single line
+            if (weight[opposite] == 0) {
+                bool bothDouble = weight[sideA] == 2 && weight[sideB] == 2;
+                bool oneDouble = weight[sideA] == 2 || weight[sideB] == 2;
+                if (bothDouble) from = Inner;        // a tee into a double line: to its near line
+                else if (oneDouble) from = -Outer;  // a corner: to the double's far line
+            }
+            line(d, sideA, 0, from, Single);
+        } else if (weight[d] == 2) {
+            for (int side : {sideA, sideB}) {
+                const int other = side == sideA ? sideB : sideA;
+                double from = -Outer;  // runs on to meet the line round the corner
+                if (weight[side] == 2) from = Inner;  // leaves room for the crossing double
+                else if (weight[side] == 1 || weight[other] == 1) from = -Single / 2;
+                line(d, side, Gap, from, Thin);
+            }
+        }
     }
     return out;
 }
