@@ -3,12 +3,13 @@
 #             then each fuzz target for FUZZ_SECONDS (scripts/test.sh)
 # make fuzz   builds and runs only the fuzz targets
 # make bench  builds and runs the benchmarks
+# make pictures  remakes the README's screen pictures and sample file in docs/
 # make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp and its man page
 # make package  builds the Debian package in $(BUILD)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test fuzz bench install package clean
+.PHONY: all setup configure build run test fuzz bench pictures install package clean
 
 all: build
 
@@ -32,6 +33,9 @@ fuzz: setup
 
 bench: build
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
+
+pictures: build
+	@$(BUILD)/tools/readme_pictures docs
 
 install: build
 	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
