@@ -17,7 +17,7 @@ ToneTimeline Started() {
     ToneTimeline timeline;
     timeline.Wave.SampleRate = Rate;
     timeline.DelayUs = DelayUs;
-    TimelineStart(timeline, 0);
+    TimelineStart(timeline, 0, 50000);
     return timeline;
 }
 
@@ -128,17 +128,26 @@ TEST(ToneTimeline, ChangesThatArriveLateKeepTheirLengthsAndPushTheRestBack) {
     ExpectChirpAt(samples, 10 * Period);
 }
 
-TEST(ToneTimeline, FreshStreamBeginsWithWhatWasLastAskedBeforeIt) {
+TEST(ToneTimeline, StreamThatOpenedLateStillPlaysTheFirstChirpWhole) {
+    ToneTimeline timeline;
+    timeline.Wave.SampleRate = Rate;
+    timeline.DelayUs = DelayUs;
+    PushChirp(timeline, 0);
+    TimelineStart(timeline, 35000, 25000);  // 15 ms later than the delay
+    ExpectChirpAt(RenderInStep(timeline, 50, 35000), 0);
+}
+
+TEST(ToneTimeline, StreamThatOpenedVeryLateBeginsWithWhatIsDueNow) {
     ToneTimeline timeline;
     timeline.Wave.SampleRate = Rate;
     timeline.DelayUs = DelayUs;
     TimelinePush(timeline, {0, 1800});
     TimelinePush(timeline, {10000, 0});
-    TimelinePush(timeline, {50000, 2000});
-    TimelinePush(timeline, {95000, 0});  // due 15 ms into the stream
-    TimelineStart(timeline, 100000);
+    TimelinePush(timeline, {100000, 2000});
+    TimelinePush(timeline, {170000, 0});  // 15 ms into the stream, which lags by 25 ms
+    TimelineStart(timeline, 200000, 25000);
     EXPECT_EQ(timeline.Count, 1);
-    std::vector<int16_t> samples = RenderPeriods(timeline, 10);
+    std::vector<int16_t> samples = RenderInStep(timeline, 10, 200000);
     Stretch tone{0, SamplesIn(15000)};
     EXPECT_TRUE(HalfWavesAre(samples, tone, {12}));
     EXPECT_NE(samples[0], 0);

@@ -21,6 +21,7 @@ constexpr int PeriodFrames = 192;                     // 4 ms
 constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
 constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
 constexpr int64_t CatchUpUs = 50000;                 // the sound may lag this much, no more
+constexpr int64_t StartLateUs = CatchUpUs / 2;       // a stream may begin this late, to play a tone whole
 constexpr int StopWaitMs = 5;
 
 enum class Output { None, Pulse, Alsa };
@@ -75,7 +76,7 @@ void AudioThread() {
     State = AudioStatus::Playing;
     {
         std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, NowUs());
+        TimelineStart(Timeline, NowUs(), StartLateUs);
     }
     int16_t period[PeriodFrames];
     bool broken = false;
@@ -97,7 +98,7 @@ void AudioThread() {
         if (output == Output::Alsa) AlsaRest();
         while (Wake.load() == seen && !StopAsked.load()) Wake.wait(seen);
         std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, NowUs());
+        TimelineStart(Timeline, NowUs(), StartLateUs);
     }
     CloseOutput(output);
     State = broken && !StopAsked.load() ? AudioStatus::Unavailable : AudioStatus::Closed;

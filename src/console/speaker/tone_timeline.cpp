@@ -1,5 +1,7 @@
 #include "console/speaker/tone_timeline.h"
 
+#include <algorithm>
+
 namespace {
 
 int64_t SampleOf(const ToneTimeline& timeline, int64_t atUs) {
@@ -28,8 +30,12 @@ void TimelinePush(ToneTimeline& timeline, ToneChange change) {
     ++timeline.Count;
 }
 
-void TimelineStart(ToneTimeline& timeline, int64_t nowUs) {
+void TimelineStart(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs) {
     timeline.OriginUs = nowUs;
+    if (timeline.Count > 0) {
+        int64_t firstDueUs = timeline.Pending[timeline.First].AtUs + timeline.DelayUs;
+        timeline.OriginUs = std::clamp(firstDueUs, nowUs - toleranceUs, nowUs);
+    }
     timeline.Rendered = 0;
     timeline.Slip = 0;
     timeline.LastChange = 0;

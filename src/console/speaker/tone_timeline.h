@@ -32,9 +32,11 @@ struct ToneTimeline {
 // rendered for a long while), the oldest change takes effect at once.
 void TimelinePush(ToneTimeline& timeline, ToneChange change);
 
-// Starts a fresh stream whose first sample is due at nowUs: changes that
-// were due before it only leave the frequency they set.
-void TimelineStart(ToneTimeline& timeline, int64_t nowUs);
+// Starts a fresh stream at nowUs. If changes were waiting longer than their
+// delay (the output took a while to open), the stream begins with the first
+// of them, late by up to toleranceUs, so that a tone is heard whole; changes
+// older still only leave the frequency they set.
+void TimelineStart(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs);
 
 // Renders the next `frames` samples. A change that arrives after its sample
 // was already rendered takes effect at once, and the rest of the stream is

@@ -1,7 +1,7 @@
 // Plays the quit screen's chirps on the real speaker, timed as the console
 // times them, and prints how long the speaker calls took and which output
 // played. A check by ear and by recording; the tests do not run it.
-//   speaker_check [chirps]
+//   speaker_check [chirps [rounds]]   (rounds a second apart)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +44,7 @@ const char* StateName(AudioStatus state) {
 
 int main(int argc, char** argv) {
     int chirps = argc > 1 ? std::atoi(argv[1]) : 12;
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 1;
     Clock::time_point start = Clock::now();
     Clock::time_point at = start;
     auto Step = [&](int hz, int ms) {
@@ -51,10 +52,13 @@ int main(int argc, char** argv) {
         at += std::chrono::milliseconds(ms);
         std::this_thread::sleep_until(at);
     };
-    for (int chirp = 0; chirp < chirps; ++chirp) {
-        for (int step = 0; step < 10; ++step) Step(1800, 3);
-        Step(2000, 1);
-        Step(0, 100);
+    for (int round = 0; round < rounds; ++round) {
+        if (round > 0) Step(0, 1000);  // long enough for the output to rest
+        for (int chirp = 0; chirp < chirps; ++chirp) {
+            for (int step = 0; step < 10; ++step) Step(1800, 3);
+            Step(2000, 1);
+            Step(0, 100);
+        }
     }
     Timed(0);
     AudioStatus played = AudioState();
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
     double shutdownMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     SpeakerShutdown();
     double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("chirps %d, output %s, longest tone call %.1f us (call %d of %d), shutdown %.2f ms, total %.1f ms\n",
-                chirps, StateName(played), LongestCallUs, LongestCall, Calls, shutdownMs, totalMs);
+    std::printf("chirps %d x %d, output %s, longest tone call %.1f us (call %d of %d), shutdown %.2f ms, total %.1f ms\n",
+                chirps, rounds, StateName(played), LongestCallUs, LongestCall, Calls, shutdownMs, totalMs);
     return 0;
 }
