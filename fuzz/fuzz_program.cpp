@@ -2,7 +2,7 @@
 // menu choices, form fields, prompts and saves. After every run, and after
 // every save, it checks what must always hold:
 //  - the program never ends by itself (only Quit or Escape end the loop);
-//  - the cursor stands on the 80x25 screen;
+//  - the cursor stands on the 80x25 screen, whenever the screen is shown;
 //  - every answer is within its field's width and filter;
 //  - a save that returned left a file named after the first name that reads
 //    back into the answers it was written from, and changed nothing in the
@@ -163,6 +163,13 @@ extern "C" void __wrap__Z15SaveApplicationv() {
     std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::string difference = CheckApplication(bytes, before);
     if (!difference.empty()) Fault("the file " + Quoted(name) + " does not read back: " + Cp437ToUtf8(difference));
+}
+
+// Every time the screen is shown, the cursor must stand on it.
+extern "C" void __real__Z14BackendPresentv();
+extern "C" void __wrap__Z14BackendPresentv() {
+    CheckCursor();
+    __real__Z14BackendPresentv();
 }
 
 // The continue prompt polls for its key while it animates. All the keys of a
