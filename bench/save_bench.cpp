@@ -135,6 +135,9 @@ void KeyToClosedFile() {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
+    // The prompt looks for a key between its 200 ms frames and the key goes
+    // in 50 ms after a frame (once the screen is quiet): about 150 ms of this
+    // is the rest of that frame; the file itself takes under a millisecond.
     PrintFigure({"save_key_to_file", Median(ms), "ms",
                  "key at the save prompt to the whole file on disk, real program in a pty (median of 5)"});
 }
@@ -146,7 +149,7 @@ void SystemCalls() {
     const std::string directory = MakeTempDirectory();
     const std::string log = directory + "/strace.log";
     PtyOptions options = VornappOptions(80, 25, directory);
-    options.Args = {"-f", "-qq", "-o", log, options.Program};
+    options.Args = {"-f", "-qq", "-ttt", "-o", log, options.Program};
     options.Program = "/usr/bin/strace";
     PtyTerminal term;
     std::string why;
@@ -165,11 +168,15 @@ void SystemCalls() {
     std::map<std::string, int> calls;
     std::string fd, line;
     bool inside = false;
+    double openedAt = 0, closedAt = 0;
     while (std::getline(in, line)) {
         std::smatch m;
         if (!inside && std::regex_search(line, m, opened)) {
             fd = m[2];
             inside = true;
+            std::istringstream words(line);
+            std::string pid;
+            words >> pid >> openedAt;
             calls["open"]++;
             continue;
         }
@@ -177,10 +184,14 @@ void SystemCalls() {
         // "PID name(args) = result", strace -f prefixes the pid.
         std::istringstream words(line);
         std::string pid, call;
-        words >> pid >> call;
+        double at = 0;
+        words >> pid >> at >> call;
         std::string name = call.substr(0, call.find('('));
         calls[name]++;
-        if (call.rfind("close(" + fd + ")", 0) == 0) break;
+        if (call.rfind("close(" + fd + ")", 0) == 0) {
+            closedAt = at;
+            break;
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
@@ -191,6 +202,9 @@ void SystemCalls() {
                  "system calls from the file's open to its close, empty answers (strace)"});
     PrintFigure({"save_write_calls", static_cast<double>(calls["write"]), "calls",
                  "of them write(): one per line of the file"});
+    if (closedAt > 0)
+        PrintFigure({"save_open_to_close_traced", (closedAt - openedAt) * 1e6, "us",
+                     "the real program from open to close, slowed by strace"});
 }
 
 }  // namespace
