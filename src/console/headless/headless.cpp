@@ -19,6 +19,11 @@ struct ScriptedKey {
 
 std::deque<ScriptedKey> script;
 int64_t nowUs = 0;
+int64_t lastKeyUs = 0;
+
+// A program that waits this long with no key left to come (a prompt that
+// animates for ever, say) is treated as waiting for a key.
+constexpr int64_t IdleLimitUs = int64_t{10} * 60 * 1000000;
 
 // Hands over every scripted key due by `untilUs`.
 void Deliver(int64_t untilUs) {
@@ -28,6 +33,7 @@ void Deliver(int64_t untilUs) {
         else
             PushKeyByte(static_cast<uint8_t>(script.front().Byte));
         script.pop_front();
+        lastKeyUs = nowUs;
     }
 }
 
@@ -43,6 +49,7 @@ void Schedule(int64_t atUs, int byte) {
 void HeadlessReset() {
     script.clear();
     nowUs = 0;
+    lastKeyUs = 0;
     HeadlessTones.clear();
     HeadlessPalettes.clear();
     HeadlessPresents = 0;
@@ -84,6 +91,7 @@ void BackendWait(int64_t deadlineUs, bool stopOnKey) {
     if (!stopOnKey) {
         Deliver(deadlineUs);
         nowUs = deadlineUs;
+        if (script.empty() && KeyQueueEmpty() && nowUs - lastKeyUs > IdleLimitUs) throw ScriptExhausted();
         return;
     }
     Deliver(nowUs);

@@ -17,7 +17,8 @@ struct ProgramEnded {
     int Status;
 };
 
-// Thrown when the program waits for a key and the script has none left.
+// Thrown when the program waits for a key and the script has none left, or
+// waits ten virtual minutes with no key left to come.
 struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the program waits for a key the script does not have") {}
 };
