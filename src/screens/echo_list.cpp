@@ -1,6 +1,7 @@
 // The read-only list of the network's echo areas.
 #include "screens/echo_list.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -38,8 +39,8 @@ void PadTo(std::string& line, int column) {
     if (line.size() < static_cast<size_t>(column - 1)) line.resize(static_cast<size_t>(column - 1), ' ');
 }
 
-}  // namespace
-
+// One row of the list laid out in its columns: tag from column 8, the mark
+// just before the description in column 29, the access text from column 57.
 std::string EchoListLine(const EchoListRow& row) {
     std::string line;
     PadTo(line, TagColumn);
@@ -53,6 +54,8 @@ std::string EchoListLine(const EchoListRow& row) {
     line.append(static_cast<size_t>(row.TrailingBlanks), ' ');
     return line;
 }
+
+}  // namespace
 
 void ShowEchoList() {
     // Cleared in the attribute the menu left: the screen turns black.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 void ShowEchoList();
 
 // The list's areas as the screen shows them, the sysop area first.
@@ -15,7 +13,3 @@ struct EchoListRow {
 
 constexpr int EchoListCount = 18;
 extern const EchoListRow EchoListRows[EchoListCount];
-
-// One row of the list laid out in its columns: tag from column 8, the mark
-// just before the description in column 29, the access text from column 57.
-std::string EchoListLine(const EchoListRow& row);
