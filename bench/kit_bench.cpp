@@ -136,6 +136,7 @@ struct FadeRun {
     double ScreenBytes = std::nan("");  // Enter at the echo list to the main menu
     double OscCount = std::nan("");     // palette changes in the fade
     double VisibleMs = std::nan("");    // first palette change to the main menu
+    double KeyMs = std::nan("");        // Enter to the main menu
 };
 
 // One run of the program: the intro's fade, then the main screen drawn once
@@ -150,6 +151,7 @@ bool RunFade(const std::string& termName, FadeRun& run, std::string& why) {
     }
     size_t oscBefore = term.OscSeen().size();
     uint64_t before = term.BytesReceived();
+    int64_t enter = PtyTerminal::NowUs();
     term.SendKey(PtyKey::Enter);
     int64_t firstStep = -1;
     bool menu = term.WaitUntil(
@@ -166,6 +168,7 @@ bool RunFade(const std::string& termName, FadeRun& run, std::string& why) {
     run.FadeBytes = static_cast<double>(term.BytesReceived() - before);
     run.OscCount = static_cast<double>(term.OscSeen().size() - oscBefore);
     if (firstStep >= 0) run.VisibleMs = Ms(menuAt - firstStep);
+    run.KeyMs = Ms(menuAt - enter);
 
     term.SendKey(PtyKey::Down);
     term.SendKey(PtyKey::Enter);
@@ -189,7 +192,7 @@ bool RunFade(const std::string& termName, FadeRun& run, std::string& why) {
 // Bytes of one fade: from Enter at the intro's prompt until the main menu
 // waits, minus the same main screen drawn over the echo list.
 void FadeOutput(const std::string& termName, const std::string& path) {
-    std::vector<double> fade, screen, osc, visible;
+    std::vector<double> fade, screen, osc, visible, key;
     for (int i = 0; i < Runs; ++i) {
         FadeRun run;
         std::string why;
@@ -198,6 +201,7 @@ void FadeOutput(const std::string& termName, const std::string& path) {
         screen.push_back(run.ScreenBytes);
         osc.push_back(run.OscCount);
         if (!std::isnan(run.VisibleMs)) visible.push_back(run.VisibleMs);
+        key.push_back(run.KeyMs);
     }
     PrintFigure({"fade_bytes_" + path, Median(fade) - Median(screen), "bytes",
                  "one fade, TERM=" + termName + ", without the main screen's drawing (median of 3)"});
@@ -211,6 +215,10 @@ void FadeOutput(const std::string& termName, const std::string& path) {
                      "first palette step to the main screen (median of 3)"});
         PrintFigure({"fade_accuracy", Median(visible) / FadeVisibleMs * 100, "%",
                      "that time over its intended 63 frames of 1/70 s (900 ms)"});
+        // The key is sent right after a frame of the prompt, so it waits out
+        // the prompt's 200 ms pause before the fade begins.
+        PrintFigure({"fade_key_to_menu_ms", Median(key), "ms",
+                     "Enter just after a prompt frame to the main screen: pause, fade, reset (median of 3)"});
     }
 }
 
