@@ -104,7 +104,11 @@ void EditField(int16_t column, int16_t row, int16_t maxLen, int foreground, int 
         edit.Entered = value;
     }
     // A value that already fills the field is taken without a key.
-    if (edit.Entered.size() < cells) ReadKeys(edit, mode);
+    if (edit.Entered.size() < cells) {
+        // The terminal's cursor waits on the cell where typing goes.
+        MoveCursor(CurrentColumn(edit), row);
+        ReadKeys(edit, mode);
+    }
     value = edit.Entered;
 
     // The value as plain text, with no fill left after it.

@@ -204,3 +204,16 @@ TEST_F(FieldTest, KeysTypedDuringTheFlashAreHandledInOrder) {
     EXPECT_EQ(HeadlessNowMs(), 300);
     ExpectFinished("acd");
 }
+
+TEST_F(FieldTest, TheCursorWaitsWhereTheNextCharacterGoes) {
+    struct Case {
+        std::string value;
+        int column;
+    } cases[] = {{"", 10}, {"ab", 12}};
+    for (const Case& c : cases) {
+        std::string value = c.value;
+        EXPECT_THROW(EditField(10, 5, 6, 7, 1, "\xB0", 'A', value), ScriptExhausted);
+        EXPECT_EQ(CursorColumn(), c.column) << "value '" << c.value << "'";
+        EXPECT_EQ(CursorRow(), 5);
+    }
+}
