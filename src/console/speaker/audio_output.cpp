@@ -34,7 +34,7 @@ ToneTimeline Timeline;                  // guarded by TimelineLock
 std::atomic<uint32_t> Wake{0};          // bumped on every change and on stop
 std::atomic<bool> StopAsked{false};
 std::atomic<AudioStatus> State{AudioStatus::NotStarted};
-std::string PulseServer;                // written before the thread starts
+char PulseServer[256];                  // written before the thread starts
 
 int64_t NowUs() {
     using namespace std::chrono;
@@ -42,7 +42,7 @@ int64_t NowUs() {
 }
 
 Output OpenOutput() {
-    if (PulseOpen(PulseServer, SampleRate, PeriodFrames, BufferFrames)) {
+    if (PulseOpen(std::string(PulseServer), SampleRate, PeriodFrames, BufferFrames)) {
         std::lock_guard<std::mutex> guard(TimelineLock);
         Timeline.DelayUs = int64_t{BufferFrames + 2 * PeriodFrames} * 1000000 / SampleRate;
         return Output::Pulse;
@@ -109,7 +109,10 @@ void StartThread() {
     // the journal (or syslog where there is none) instead.
     setenv("PULSE_LOG_SYSLOG", "1", 1);
     setenv("PULSE_LOG_JOURNAL", "1", 1);
-    PulseServer = FindPulseServer();
+    std::string server = FindPulseServer();
+    if (server.size() >= sizeof PulseServer) server.clear();  // no socket path is that long
+    server.copy(PulseServer, server.size());
+    PulseServer[server.size()] = '\0';
     State = AudioStatus::Opening;
     // Signals are the console thread's business: the audio thread and the
     // threads the libraries start from it take none.
