@@ -35,3 +35,10 @@ long StatusKb(pid_t pid, const std::string& field) {
     }
     return -1;
 }
+
+double SchedulerCpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long runNs = -1;
+    if (!(in >> runNs) || runNs < 0) return -1;
+    return static_cast<double>(runNs) / 1e6;
+}

@@ -59,7 +59,7 @@ void StartUp() {
     PrintFigure({"startup_first_frame", Median(firstFrame), "ms", "start to the first text on screen (median of 3)"});
     if (intro) {
         PrintFigure({"startup_intro_prompt", Median(toPrompt), "ms", "start to the intro's prompt (median of 3)"});
-        PrintFigure({"intro_enter_to_menu", Median(toMenu), "ms", "Enter at the intro to the main menu: the fade (median of 3)"});
+        PrintFigure({"intro_enter_to_menu", Median(toMenu), "ms", "Enter at the intro to the main menu: the prompt's wait and the fade (median of 3)"});
     } else {
         PrintFigure({"startup_to_menu", Median(toMenu), "ms", "start to the main menu (median of 3)"});
     }
@@ -92,15 +92,25 @@ void MainMenu() {
 
     constexpr int IdleMs = 5000;
     double cpuBefore = CpuMs(term.Pid());
+    double exactBefore = SchedulerCpuMs(term.Pid());
+    long wakeupsBefore = StatusKb(term.Pid(), "voluntary_ctxt_switches");
     uint64_t bytesBefore = term.BytesReceived();
     term.WaitUntil([] { return false; }, IdleMs);  // reads the pty all along
     double cpuAfter = CpuMs(term.Pid());
-    if (cpuBefore < 0 || cpuAfter < 0) {
-        PrintMissing("idle_cpu", "ms", "no /proc/<pid>/stat");
-    } else {
-        PrintFigure({"idle_cpu", cpuAfter - cpuBefore, "ms", "CPU time used in 5 s waiting in the main menu"});
+    double exactAfter = SchedulerCpuMs(term.Pid());
+    long wakeupsAfter = StatusKb(term.Pid(), "voluntary_ctxt_switches");
+    if (exactBefore >= 0 && exactAfter >= 0) {
+        PrintFigure({"idle_cpu", exactAfter - exactBefore, "ms", "CPU time used in 5 s waiting in the main menu"});
+        PrintFigure({"idle_cpu_share", (exactAfter - exactBefore) / IdleMs * 100, "%", "the same as a share of one core"});
+    } else if (cpuBefore >= 0 && cpuAfter >= 0) {
+        PrintFigure({"idle_cpu", cpuAfter - cpuBefore, "ms", "CPU time used in 5 s waiting in the main menu (10 ms ticks)"});
         PrintFigure({"idle_cpu_share", (cpuAfter - cpuBefore) / IdleMs * 100, "%", "the same as a share of one core"});
+    } else {
+        PrintMissing("idle_cpu", "ms", "no /proc/<pid>/stat");
     }
+    if (wakeupsBefore >= 0 && wakeupsAfter >= 0)
+        PrintFigure({"idle_wakeups", static_cast<double>(wakeupsAfter - wakeupsBefore), "wakeups",
+                     "times the program went to sleep and woke in those 5 s"});
     PrintFigure({"idle_bytes", static_cast<double>(term.BytesReceived() - bytesBefore), "bytes",
                  "terminal output in those 5 s"});
 
