@@ -110,10 +110,12 @@ StageFuzz() {
     [ -x "$dir/fuzz/$target" ] || Fail "no fuzz target $target in $dir/fuzz"
     found=1
     mkdir -p "$dir/corpus/$target"
+    local dict=()
+    [ -f "$PWD/fuzz/$target.dict" ] && dict=(-dict="$PWD/fuzz/$target.dict")
     echo "test: fuzzing $target for ${FUZZ_SECONDS} s"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
       "$dir/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-      -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" "${dict[@]}" \
       "$out/corpus/$target" "$seeds" >"$dir/$target.log" 2>&1 ||
       { tail -n 80 "$dir/$target.log" >&2; Fail "$target found a fault; the input is in $dir/artifacts"; }
     grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/$target.log" | sed "s/^/test:   $target: /" || true
