@@ -110,7 +110,7 @@ void PromptIdle() {
         PrintMissing("prompt_cpu_share", "%", "no /proc/<pid>/stat");
     } else {
         PrintFigure({"prompt_cpu_share", (cpuAfter - cpuBefore) / elapsedMs * 100, "%",
-                     "CPU of one core used while the intro's prompt animates for 10 s"});
+                     "CPU of one core used while the intro's prompt animates for 10 s (clock ticks: steps of 0.1 %)"});
     }
     PrintFigure({"prompt_bytes_per_s", static_cast<double>(bytes) / elapsedMs * 1000, "bytes/s",
                  "terminal output of the animating prompt"});
