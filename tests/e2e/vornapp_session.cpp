@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #ifndef VORNAPP_PATH
 #error "VORNAPP_PATH must name the vornapp executable"
@@ -26,29 +27,30 @@ std::string Lower(std::string s) {
 
 std::string VornappPath() { return VORNAPP_PATH; }
 
-std::string MakeTempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vornapp-e2e-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    return made != nullptr ? std::string(made) : std::string();
-}
-
 namespace {
 
-// One scratch directory per test process, removed when the process ends.
+// Every scratch directory made by this process, removed when it ends.
+std::vector<std::string> madeDirectories;
 std::string processDirectory;
 
-void RemoveProcessDirectory() {
+void RemoveMadeDirectories() {
     std::error_code ignored;
-    if (!processDirectory.empty()) std::filesystem::remove_all(processDirectory, ignored);
+    for (const std::string& d : madeDirectories) std::filesystem::remove_all(d, ignored);
 }
 
 }  // namespace
 
+std::string MakeTempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornapp-e2e-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (made == nullptr) return std::string();
+    if (madeDirectories.empty()) std::atexit(RemoveMadeDirectories);
+    madeDirectories.emplace_back(made);
+    return madeDirectories.back();
+}
+
 PtyOptions VornappOptions(int columns, int rows, const std::string& directory) {
-    if (directory.empty() && processDirectory.empty()) {
-        processDirectory = MakeTempDirectory();
-        std::atexit(RemoveProcessDirectory);
-    }
+    if (directory.empty() && processDirectory.empty()) processDirectory = MakeTempDirectory();
     PtyOptions o;
     o.Program = VornappPath();
     o.Columns = columns;

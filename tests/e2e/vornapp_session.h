@@ -14,7 +14,8 @@ std::string VornappPath();
 // so that a save never lands in the source tree).
 PtyOptions VornappOptions(int columns = 80, int rows = 25, const std::string& directory = {});
 
-// A new empty directory under the system's temporary directory.
+// A new empty directory under the system's temporary directory; it is
+// removed, with what it holds, when the process ends.
 std::string MakeTempDirectory();
 
 // True while the intro's continue prompt stands on row 23 (whatever frame
