@@ -79,7 +79,10 @@ TextColourMap FadedTextColours(const DacEntry* palette, FadeDepth depth) {
     for (int c = 0; c < 16; ++c) {
         DacEntry shown = palette[TextColourDacIndex[c]];
         if (depth == FadeDepth::Xterm256) {
+            // A colour that has not changed step yet stays the terminal's own,
+            // so that a fade's first steps redraw only what they darken.
             int index = NearestXterm256(shown);
+            if (index == NearestXterm256(VgaTextColours[c])) index = AnsiColour(c);
             map.Fg[c] = static_cast<uint8_t>(index);
             if (c < 8) map.Bg[c] = static_cast<uint8_t>(index);
         } else {

@@ -24,7 +24,8 @@ int NearestTextColour(DacEntry colour, int count);
 bool IsDefaultTextPalette(const DacEntry* palette);
 
 enum class FadeDepth : uint8_t {
-    Xterm256,     // results are xterm colour indices 16-255
+    Xterm256,     // results are xterm colour indices 16-255, or the terminal's own
+                  // colour (0-15, terminal order) for a colour not darkened yet
     TextColours,  // results are PC text colours: foregrounds 0-15, backgrounds 0-7
 };
 

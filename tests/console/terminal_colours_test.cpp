@@ -58,17 +58,22 @@ TEST(TerminalColours, FadeDarkensInVisibleStepsToBlack) {
         DacEntry palette[256];
         DefaultPalette(palette);
         std::set<int> greySteps;
-        int black = depth == FadeDepth::Xterm256 ? 16 : 0;
+        bool xterm = depth == FadeDepth::Xterm256;
+        int black = xterm ? 16 : 0;
         TextColourMap map = FadedTextColours(palette, depth);
-        EXPECT_EQ(map.Fg[0], black);
+        // Undarkened colours are the terminal's own ones, in its order.
+        for (int c = 0; c < 16; ++c) EXPECT_EQ(map.Fg[c], xterm ? AnsiColour(c) : c) << c;
         for (int pass = 0; pass < 64; ++pass) {
             Darken(palette);
             TextColourMap next = FadedTextColours(palette, depth);
             greySteps.insert(next.Fg[7]);
             map = next;
         }
-        for (int c = 0; c < 16; ++c) EXPECT_EQ(map.Fg[c], black) << "colour " << c;
-        for (int c = 0; c < 8; ++c) EXPECT_EQ(map.Bg[c], black) << "background " << c;
+        // Black itself never changes, so it stays the terminal's black.
+        EXPECT_EQ(map.Fg[0], 0);
+        EXPECT_EQ(map.Bg[0], 0);
+        for (int c = 1; c < 16; ++c) EXPECT_EQ(map.Fg[c], black) << "colour " << c;
+        for (int c = 1; c < 8; ++c) EXPECT_EQ(map.Bg[c], black) << "background " << c;
         if (depth == FadeDepth::Xterm256)
             EXPECT_GE(greySteps.size(), 8u);
         else

@@ -48,6 +48,10 @@ void SuspendProgram();
 // Keys.
 void DefineAlternativeKeys();
 
-// endwin, colours and attributes back to the terminal's, and the terminal
-// cursor where the console's cursor is (when placeCursor).
-void RestoreTerminal(bool placeCursor);
+// Where the terminal's cursor goes when the terminal is handed back.
+enum class CursorAtEnd : uint8_t {
+    AtConsoleCursor,  // the program ended: its last text stays, the shell goes on below it
+    BelowScreen,      // interrupted: on a fresh line under the 25 rows
+};
+// endwin, colours and attributes back to the terminal's, the cursor placed.
+void RestoreTerminal(CursorAtEnd cursor);

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -63,6 +64,10 @@ void ApplyTerminalSize() {
     winsize size{};
     if (ioctl(TerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
+    else if (std::getenv("LINES") == nullptr && std::getenv("COLUMNS") == nullptr)
+        // A terminal that cannot tell its size (a serial line, a pipe through
+        // script) is taken to be the screen's size rather than held for ever.
+        resizeterm(ScreenRows, ScreenColumns);
     werase(stdscr);
     RedrawEverything();
 }

@@ -129,7 +129,7 @@ void DrainWake() {
 [[noreturn]] void EndOnSignal(int signal) {
     SpeakerShutdown();
     if (TerminalUp) {
-        RestoreTerminal(true);
+        RestoreTerminal(CursorAtEnd::BelowScreen);
         TerminalUp = false;
     }
     std::fflush(nullptr);
@@ -138,7 +138,7 @@ void DrainWake() {
 
 void SuspendProgram() {
     SpeakerTone(0);
-    RestoreTerminal(false);
+    RestoreTerminal(CursorAtEnd::BelowScreen);
     Catch(SIGTSTP, SIG_DFL, 0);
     raise(SIGTSTP);
     // The shell let us go on.

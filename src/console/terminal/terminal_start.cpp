@@ -101,15 +101,19 @@ void BackendStart() {
     ApplyTerminalSize();
 }
 
-void RestoreTerminal(bool placeCursor) {
+void RestoreTerminal(CursorAtEnd cursor) {
     ColoursAtExit();
     endwin();
-    if (placeCursor && cursor_address != nullptr) {
-        int row = CursorRow() - 1, column = CursorColumn() - 1;
-        if (row >= LINES) row = LINES - 1;
-        if (column >= COLS) column = COLS - 1;
-        SendCapability(tiparm(cursor_address, row, column));
+    if (cursor_address == nullptr) return;
+    int row = CursorRow() - 1, column = CursorColumn() - 1;
+    if (cursor == CursorAtEnd::BelowScreen) {
+        row = ScreenRows - 1;
+        column = 0;
     }
+    if (row >= LINES) row = LINES - 1;
+    if (column >= COLS) column = COLS - 1;
+    SendCapability(tiparm(cursor_address, row, column));
+    if (cursor == CursorAtEnd::BelowScreen) SendCapability("\r\n");
 }
 
 void BackendExit(int status) {
@@ -117,7 +121,7 @@ void BackendExit(int status) {
     if (TerminalUp) {
         DrawEvenIfSmall = true;
         BackendPresent();
-        RestoreTerminal(true);
+        RestoreTerminal(CursorAtEnd::AtConsoleCursor);
         TerminalUp = false;
     }
     std::fflush(stdout);
