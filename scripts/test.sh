@@ -6,7 +6,8 @@
 #   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
 #
 # Usage: scripts/test.sh [BUILD [STAGE...]]   e.g. scripts/test.sh build fuzz
-# Environment: FUZZ_SECONDS (default 60 when CI=true, else 10), JOBS,
+# Environment: FUZZ_SECONDS (default 60 when CI=true, else 10; 0 runs each
+# input of the corpus once), JOBS,
 # CMAKE_FLAGS (extra cmake options for the normal build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,9 @@ jobs=${JOBS:-$(nproc)}
 if [ -z "${FUZZ_SECONDS:-}" ]; then
   if [ "${CI:-}" = true ]; then FUZZ_SECONDS=60; else FUZZ_SECONDS=10; fi
 fi
+case $FUZZ_SECONDS in
+  '' | *[!0-9]*) echo "test: FUZZ_SECONDS must be a number of seconds, not '$FUZZ_SECONDS'" >&2; exit 2 ;;
+esac
 read -r -a cmake_flags <<<"${CMAKE_FLAGS:-}"
 
 started=$SECONDS
@@ -112,12 +116,15 @@ StageFuzz() {
     mkdir -p "$dir/corpus/$target"
     local dict=()
     [ -f "$PWD/fuzz/$target.dict" ] && dict=(-dict="$PWD/fuzz/$target.dict")
-    echo "test: fuzzing $target for ${FUZZ_SECONDS} s"
+    # libFuzzer takes a time of 0 as no limit at all.
+    local length=(-max_total_time="$FUZZ_SECONDS") what="fuzzing $target for ${FUZZ_SECONDS} s"
+    [ "$FUZZ_SECONDS" -eq 0 ] && length=(-runs=0) what="running $target on each input of its corpus"
+    echo "test: $what"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      "$dir/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      "$dir/fuzz/$target" "${length[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" "${dict[@]}" \
       "$out/corpus/$target" "$seeds" >"$dir/$target.log" 2>&1 ||
-      { tail -n 80 "$dir/$target.log" >&2; Fail "$target found a fault; the input is in $dir/artifacts"; }
+      { tail -n 80 "$dir/$target.log" >&2; Fail "$target found a fault; run $dir/fuzz/$target on the input in $dir/artifacts to see it again"; }
     grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/$target.log" | sed "s/^/test:   $target: /" || true
   done
   [ $found -eq 1 ] || Fail "no seed corpus under fuzz/corpus"
