@@ -42,6 +42,10 @@ int64_t NowUs() {
 }
 
 Output OpenOutput() {
+    {
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        Timeline.Wave.SampleRate = SampleRate;
+    }
     if (PulseOpen(std::string(PulseServer), SampleRate, PeriodFrames, BufferFrames)) {
         std::lock_guard<std::mutex> guard(TimelineLock);
         Timeline.DelayUs = int64_t{BufferFrames + 2 * PeriodFrames} * 1000000 / SampleRate;
