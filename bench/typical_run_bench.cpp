@@ -25,6 +25,7 @@ namespace {
 
 constexpr int Timeout = 20000;
 constexpr int Runs = 3;
+constexpr int PromptWatchMs = 3000;
 
 // The thirty answers as typed: a field typed full moves on by itself, a
 // shorter one ends with Enter.
@@ -92,6 +93,8 @@ struct RunFigures {
     double SystemMs = 0;
     double WallMs = 0;
     double PeakKb = 0;
+    double PromptCpuMs = std::nan("");  // PromptWatchMs at the form's prompt
+    double PromptWakeups = std::nan("");
 };
 
 // Moves the bar from the first entry down to `entry` and chooses it.
@@ -140,6 +143,14 @@ bool TypicalRun(RunFigures& run, std::string& why) {
         return false;
     }
     run.FormBytes = static_cast<double>(term.BytesReceived() - formStart);
+    // The sysop reads his form over: the prompt animates meanwhile.
+    const double cpuBefore = SchedulerCpuMs(term.Pid());
+    const long wakeupsBefore = StatusKb(term.Pid(), "voluntary_ctxt_switches");
+    term.WaitUntil([] { return false; }, PromptWatchMs);  // reads the pty all along
+    const double cpuAfter = SchedulerCpuMs(term.Pid());
+    const long wakeupsAfter = StatusKb(term.Pid(), "voluntary_ctxt_switches");
+    if (cpuBefore >= 0 && cpuAfter >= 0) run.PromptCpuMs = cpuAfter - cpuBefore;
+    if (wakeupsBefore >= 0 && wakeupsAfter >= 0) run.PromptWakeups = static_cast<double>(wakeupsAfter - wakeupsBefore);
     if (!Continue(term)) {
         why = "the main menu did not follow the form";
         return false;
@@ -249,7 +260,7 @@ void TypicalRuns() {
     pid_t pids[Runs];
     int pipes[Runs];
     for (int i = 0; i < Runs; ++i) pipes[i] = StartRun(pids[i]);
-    std::vector<double> bytes, formBytes, cpu, user, system, wall, peak;
+    std::vector<double> bytes, formBytes, cpu, user, system, wall, peak, promptCpu, promptWakeups;
     std::string failure;
     for (int i = 0; i < Runs; ++i) {
         RunReport report;
@@ -275,6 +286,8 @@ void TypicalRuns() {
         system.push_back(run.SystemMs);
         wall.push_back(run.WallMs);
         peak.push_back(run.PeakKb);
+        if (!std::isnan(run.PromptCpuMs)) promptCpu.push_back(run.PromptCpuMs);
+        if (!std::isnan(run.PromptWakeups)) promptWakeups.push_back(run.PromptWakeups);
     }
     if (!failure.empty()) return PrintMissing("typical_run_bytes", "bytes", failure);
     const std::string of = " (median of " + std::to_string(Runs) + ")";
@@ -287,8 +300,12 @@ void TypicalRuns() {
     PrintFigure({"typical_run_cpu_spread", Spread(cpu), "ms", "largest less smallest of those runs"});
     PrintFigure({"typical_run_cpu_user", Median(user), "ms", "of it, user time" + of});
     PrintFigure({"typical_run_cpu_system", Median(system), "ms", "of it, system time" + of});
+    PrintFigure({"form_prompt_cpu", Median(promptCpu), "ms",
+                 "CPU time in 3 s at the form's animated prompt (scheduler's ns account)" + of});
+    PrintFigure({"form_prompt_cpu_share", Median(promptCpu) / PromptWatchMs * 100, "%", "the same as a share of one core"});
+    PrintFigure({"form_prompt_wakeups", Median(promptWakeups), "wakeups", "times the program slept and woke in those 3 s" + of});
     PrintFigure({"typical_run_wall", Median(wall) / 1000.0, "s",
-                 "the whole run start to exit, keys sent as soon as each screen waits; the runs side by side" + of});
+                 "the whole run start to exit, keys sent as soon as each screen waits, 3 s at the form's prompt; the runs side by side" + of});
     PrintFigure({"typical_run_peak_memory", *std::max_element(peak.begin(), peak.end()), "KiB",
                  "VmHWM: the program's largest resident set over a whole run, read up to its exit (largest of " + std::to_string(Runs) + ")"});
 }
