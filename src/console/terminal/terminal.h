@@ -25,8 +25,9 @@ void CellLook(uint8_t attr, attr_t& attrs, short& pair);
 bool SyncPalette();
 // The terminal forgot the palette (after a suspension): send it again.
 void ForgetSentPalette();
-// Just before endwin.
+// Just before and just after endwin.
 void ColoursAtExit();
+void ColoursAfterEndwin();
 
 // Drawing.
 void RedrawEverything();
@@ -47,6 +48,10 @@ void SuspendProgram();
 
 // Keys.
 void DefineAlternativeKeys();
+
+// Writes a terminal capability straight to the terminal, padding removed;
+// only between the library's updates (it has sent everything then).
+void SendToTerminal(const char* capability);
 
 // Where the terminal's cursor goes when the terminal is handed back.
 enum class CursorAtEnd : uint8_t {

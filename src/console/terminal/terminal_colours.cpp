@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <term.h>
+
 #include "console/colour_quantise.h"
 #include "console/console.h"
 #include "console/terminal/terminal.h"
@@ -18,9 +20,18 @@ enum class Scheme : uint8_t {
 };
 
 Scheme scheme = Scheme::Mono;
-// The terminal takes new colour values: the console's palette is loaded
-// into it and a fade is exact.
-bool paletteMode = false;
+// How the console's palette reaches the terminal, where it can take new
+// colour values (a fade is then exact).
+enum class PaletteWay : uint8_t {
+    None,     // it cannot: a fade is imitated
+    Library,  // through the library, for all sixteen colours
+    // Sent by hand: the Linux console counts eight colours and shows bright
+    // ones as bold, which take palette entries 8-15; the library would only
+    // set 0-7.
+    Direct,
+};
+PaletteWay paletteWay = PaletteWay::None;
+bool directPaletteSent = false;
 FadeDepth fadeDepth = FadeDepth::TextColours;
 
 // What the terminal was last given, per text colour.
@@ -104,7 +115,13 @@ void StartColours() {
         scheme = Scheme::Mono;
         return;
     }
-    paletteMode = scheme == Scheme::Sixteen && can_change_color();
+    if (can_change_color()) {
+        if (scheme == Scheme::Sixteen)
+            paletteWay = PaletteWay::Library;
+        else if (COLORS == 8 && initialize_color != nullptr && !hue_lightness_saturation)
+            paletteWay = PaletteWay::Direct;
+    }
+    bool paletteMode = paletteWay != PaletteWay::None;
     pairLimit = std::min(COLOR_PAIRS, 32767);
     fadeDepth = !paletteMode && COLORS >= 256 && pairLimit >= FirstFadePair + 2 * 128
                     ? FadeDepth::Xterm256
@@ -119,12 +136,18 @@ void ForgetSentPalette() {
 
 bool SyncPalette() {
     if (scheme == Scheme::Mono) return false;
-    if (paletteMode) {
+    if (paletteWay != PaletteWay::None) {
         for (int c = 0; c < 16; ++c) {
             DacEntry dac = Palette[TextColourDacIndex[c]];
             if (sentValid[c] && std::memcmp(&dac, &sent[c], sizeof dac) == 0) continue;
-            init_color(static_cast<short>(AnsiColour(c)), Scale(dac.Red), Scale(dac.Green),
-                       Scale(dac.Blue));
+            short ansi = static_cast<short>(AnsiColour(c));
+            if (paletteWay == PaletteWay::Library) {
+                init_color(ansi, Scale(dac.Red), Scale(dac.Green), Scale(dac.Blue));
+            } else {
+                SendToTerminal(tiparm(initialize_color, ansi, Scale(dac.Red), Scale(dac.Green),
+                                      Scale(dac.Blue)));
+                directPaletteSent = true;
+            }
             sent[c] = dac;
             sentValid[c] = true;
         }
@@ -165,4 +188,11 @@ void ColoursAtExit() {
     // The library blanks the bottom row at exit unless default colours are
     // in use; the screen stays as drawn.
     if (scheme == Scheme::Eight) use_default_colors();
+}
+
+void ColoursAfterEndwin() {
+    // The library gives the terminal its own palette back only for what it
+    // set itself.
+    if (directPaletteSent && orig_colors != nullptr) SendToTerminal(orig_colors);
+    directPaletteSent = false;
 }

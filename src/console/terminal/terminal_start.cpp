@@ -41,24 +41,28 @@ void WriteAll(const std::string& text) {
     }
 }
 
-// Straight to the terminal, after everything the library has sent.
-void SendCapability(const char* capability) {
+}  // namespace
+
+void SendToTerminal(const char* capability) {
     capabilityText.clear();
     tputs(capability, 1, AppendToCapabilityText);
     WriteAll(capabilityText);
 }
 
+namespace {
+
 // The library switches to the alternate screen, which would take the last
 // screen away at exit. Go back to the normal screen at once and empty both
-// switching strings, so that it never switches again (the library keeps its
-// own copy of the table of string pointers, but the strings are shared).
+// switching strings, so that it never switches again (tigetstr gives the
+// library's own copy of them; the names from <term.h> reach another copy,
+// which the library does not read).
 void KeepNormalScreen() {
     char* enter = tigetstr("smcup");
     char* leave = tigetstr("rmcup");
     if (!IsPrivateMode(enter) || !IsPrivateMode(leave)) return;
     refresh();
-    SendCapability(leave);
-    if (clear_screen != nullptr) SendCapability(clear_screen);
+    SendToTerminal(leave);
+    if (clear_screen != nullptr) SendToTerminal(clear_screen);
     enter[0] = '\0';
     leave[0] = '\0';
 }
@@ -104,6 +108,7 @@ void BackendStart() {
 void RestoreTerminal(CursorAtEnd cursor) {
     ColoursAtExit();
     endwin();
+    ColoursAfterEndwin();
     if (cursor_address == nullptr) return;
     int row = CursorRow() - 1, column = CursorColumn() - 1;
     if (cursor == CursorAtEnd::BelowScreen) {
@@ -112,8 +117,8 @@ void RestoreTerminal(CursorAtEnd cursor) {
     }
     if (row >= LINES) row = LINES - 1;
     if (column >= COLS) column = COLS - 1;
-    SendCapability(tiparm(cursor_address, row, column));
-    if (cursor == CursorAtEnd::BelowScreen) SendCapability("\r\n");
+    SendToTerminal(tiparm(cursor_address, row, column));
+    if (cursor == CursorAtEnd::BelowScreen) SendToTerminal("\r\n");
 }
 
 void BackendExit(int status) {
