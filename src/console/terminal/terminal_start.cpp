@@ -84,6 +84,14 @@ void BackendStart() {
         std::fprintf(stderr, "vornapp: cannot use the terminal (TERM=%s)\n", term ? term : "");
         std::exit(1);
     }
+    if (cursor_address == nullptr) {
+        // A full-screen program is of no use on a terminal that cannot place
+        // the cursor (TERM=dumb and the like).
+        endwin();
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "vornapp: the terminal cannot place the cursor (TERM=%s)\n", term ? term : "");
+        std::exit(1);
+    }
     KeepNormalScreen();
     raw();
     noecho();
