@@ -73,7 +73,8 @@ StageAsan() {
   Begin "tests under AddressSanitizer+UndefinedBehaviorSanitizer ($dir)"
   mkdir -p "$dir"
   Build "$dir" -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_BENCH=OFF || Fail "build"
-  local reports=$PWD/$dir/sanitizer-reports
+  local reports
+  reports=$(cd "$dir" && pwd)/sanitizer-reports
   rm -rf "$reports"
   mkdir -p "$reports"
   local status=0
@@ -108,12 +109,13 @@ StageFuzz() {
     -DVORNAPP_TESTS=OFF -DVORNAPP_BENCH=OFF || Fail "build"
   mkdir -p "$dir/artifacts"
   # The targets change directory: hand them absolute paths only.
-  local target found=0 out=$PWD/$dir
+  local target found=0 out
+  out=$(cd "$dir" && pwd)
   for seeds in "$PWD"/fuzz/corpus/*/; do
     target=$(basename "$seeds")
-    [ -x "$dir/fuzz/$target" ] || Fail "no fuzz target $target in $dir/fuzz"
+    [ -x "$out/fuzz/$target" ] || Fail "no fuzz target $target in $dir/fuzz"
     found=1
-    mkdir -p "$dir/corpus/$target"
+    mkdir -p "$out/corpus/$target"
     local dict=()
     [ -f "$PWD/fuzz/$target.dict" ] && dict=(-dict="$PWD/fuzz/$target.dict")
     # libFuzzer takes a time of 0 as no limit at all.
@@ -121,11 +123,11 @@ StageFuzz() {
     [ "$FUZZ_SECONDS" -eq 0 ] && length=(-runs=0) what="running $target on each input of its corpus"
     echo "test: $what"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      "$dir/fuzz/$target" "${length[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      "$out/fuzz/$target" "${length[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" "${dict[@]}" \
-      "$out/corpus/$target" "$seeds" >"$dir/$target.log" 2>&1 ||
-      { tail -n 80 "$dir/$target.log" >&2; Fail "$target found a fault; run $dir/fuzz/$target on the input in $dir/artifacts to see it again"; }
-    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$dir/$target.log" | sed "s/^/test:   $target: /" || true
+      "$out/corpus/$target" "$seeds" >"$out/$target.log" 2>&1 ||
+      { tail -n 80 "$out/$target.log" >&2; Fail "$target found a fault; run $dir/fuzz/$target on the input in $dir/artifacts to see it again"; }
+    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/$target.log" | sed "s/^/test:   $target: /" || true
   done
   [ $found -eq 1 ] || Fail "no seed corpus under fuzz/corpus"
   Passed
