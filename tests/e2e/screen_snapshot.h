@@ -1,0 +1,115 @@
+// Whole screens as the terminal shows them, for comparing one run with
+// another: every cell's character and colours, and what a person would call
+// stray output (escape sequences shown as text, replacement characters).
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_terminal.h"
+
+struct ScreenCell {
+    std::string Text;
+    int Foreground;
+    int Background;
+};
+
+struct ScreenSnapshot {
+    int Columns = 0;
+    int Rows = 0;
+    std::vector<ScreenCell> Cells;  // row by row
+    std::string Text;               // the rows joined by '\n'
+};
+
+inline ScreenSnapshot TakeSnapshot(const PtyTerminal& term) {
+    ScreenSnapshot s;
+    s.Columns = term.Columns();
+    s.Rows = term.Rows();
+    for (int r = 1; r <= s.Rows; ++r)
+        for (int c = 1; c <= s.Columns; ++c) {
+            PtyCell cell = term.CellAt(c, r);
+            s.Cells.push_back({cell.Text, cell.Foreground, cell.Background});
+        }
+    s.Text = term.ScreenText();
+    return s;
+}
+
+// Empty when both show the same; else where they first differ and how, and
+// how many cells differ in all.
+inline std::string ScreenDifference(const ScreenSnapshot& expected, const ScreenSnapshot& actual) {
+    if (expected.Columns != actual.Columns || expected.Rows != actual.Rows)
+        return "the sizes differ: " + std::to_string(expected.Columns) + "x" + std::to_string(expected.Rows) +
+               " against " + std::to_string(actual.Columns) + "x" + std::to_string(actual.Rows);
+    std::string first;
+    int differing = 0;
+    for (size_t i = 0; i < expected.Cells.size(); ++i) {
+        const ScreenCell& e = expected.Cells[i];
+        const ScreenCell& a = actual.Cells[i];
+        if (e.Text == a.Text && e.Foreground == a.Foreground && e.Background == a.Background) continue;
+        if (++differing > 1) continue;
+        int column = static_cast<int>(i) % expected.Columns + 1;
+        int row = static_cast<int>(i) / expected.Columns + 1;
+        char where[160];
+        std::snprintf(where, sizeof where, "column %d, row %d: expected '%s' %d on %d, shown '%s' %d on %d", column,
+                      row, e.Text.c_str(), e.Foreground, e.Background, a.Text.c_str(), a.Foreground, a.Background);
+        first = where;
+    }
+    if (differing == 0) return std::string();
+    return std::to_string(differing) + " cells differ, first at " + first;
+}
+
+// What would show a person bytes that were not meant for the screen: an
+// escape character, a bracketed control sequence or an OSC left as text, a
+// replacement character for bytes that were not valid UTF-8.
+inline std::string StrayText(const std::string& screenText) {
+    static const char* const Marks[] = {"\033", "\xEF\xBF\xBD", "[0m", "[?", ";1m", "]4;", "^["};
+    for (const char* mark : Marks) {
+        size_t at = screenText.find(mark);
+        if (at == std::string::npos) continue;
+        size_t row = 1;
+        for (size_t i = 0; i < at; ++i) row += screenText[i] == '\n';
+        return std::string("\"") + mark + "\" shown on row " + std::to_string(row);
+    }
+    return std::string();
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Processor time the process has used so far, in milliseconds, from
+// /proc/<pid>/stat (user and system time); -1 when it cannot be read.
+inline long CpuMilliseconds(pid_t pid) {
+    std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long user = -1;
+    long system = -1;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14) user = std::stol(field);
+        if (n == 15) system = std::stol(field);
+    }
+    if (user < 0 || system < 0) return -1;
+    long ticks = sysconf(_SC_CLK_TCK);
+    return (user + system) * 1000 / (ticks > 0 ? ticks : 100);
+}
+
+// The process's state letter (R running, S sleeping, T stopped, Z zombie),
+// or 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+    std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+    return stat[close + 2];
+}

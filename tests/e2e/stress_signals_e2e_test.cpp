@@ -1,0 +1,231 @@
+// Ending from outside while the program is busy or waits somewhere other
+// than the menu: inside a field of the form, in the middle of a fade, during
+// the quit screen's chirps. Each time the process must be gone promptly,
+// without spinning, and leave the terminal in its usual modes. And a Ctrl-Z
+// in the middle of a field, under a shell with job control: the program
+// stops with the terminal restored and goes on where it was after fg.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "screen_snapshot.h"
+#include "vornapp_session.h"
+
+namespace {
+
+constexpr int Timeout = 20000;
+// How long the program may take to be gone after the signal. It normally
+// takes a few milliseconds; the bound only keeps a loaded machine from
+// failing the test.
+constexpr int ExitBoundMs = 2000;
+
+bool EndedBy(const ExitResult& end, int signal) {
+    return (end.Signalled && end.Signal == signal) || (end.Exited && end.Code == 128 + signal);
+}
+
+bool FormFieldShows(const PtyTerminal& term, const std::string& text) {
+    return term.Text(21, 11, static_cast<int>(text.size())) == text;
+}
+
+// Inside the form's first field, with part of a name typed, waiting for
+// the next key.
+void ReachField(PtyTerminal& term) {
+    std::string why;
+    ASSERT_TRUE(StartAtMainMenu(term, VornappOptions(), Timeout, &why)) << why;
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
+    term.Send("The Quiet");
+    ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+}
+
+// In the middle of the fade that closes the intro: the palette has begun
+// to darken.
+void ReachFade(PtyTerminal& term) {
+    ASSERT_TRUE(term.Start(VornappOptions())) << term.Error();
+    ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
+    size_t before = term.OscSeen().size();
+    term.SendKey(PtyKey::Enter);
+    // A few darkening steps have arrived, many more are to come.
+    ASSERT_TRUE(term.WaitUntil([&] { return term.OscSeen().size() > before + 64; }, Timeout))
+        << "no palette changes after Enter";
+    ASSERT_TRUE(IntroPromptShown(term)) << "the fade is over already\n" << DescribeScreen(term);
+}
+
+// During the quit screen's chirps: the advertisement stands and the tune
+// has begun.
+void ReachChirps(PtyTerminal& term) {
+    std::string why;
+    ASSERT_TRUE(StartAtMainMenu(term, VornappOptions(), Timeout, &why)) << why;
+    term.SendKey(PtyKey::End);
+    ASSERT_TRUE(term.WaitUntil([&] { return MenuBarEntry(term) == 6; }, Timeout)) << DescribeScreen(term);
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitForText("Harbor Light BBS", Timeout, 19)) << DescribeScreen(term);
+    term.Pump(300);
+    ASSERT_TRUE(term.Running()) << "the chirps are over already";
+}
+
+enum class Ending { Terminate, HangUpSignal, TerminalClosed };
+
+struct Case {
+    const char* Name;
+    void (*Reach)(PtyTerminal&);
+    Ending How;
+};
+
+const Case Cases[] = {
+    {"FieldTerminate", ReachField, Ending::Terminate},
+    {"FieldHangUp", ReachField, Ending::HangUpSignal},
+    {"FieldTerminalClosed", ReachField, Ending::TerminalClosed},
+    {"FadeTerminate", ReachFade, Ending::Terminate},
+    {"FadeHangUp", ReachFade, Ending::HangUpSignal},
+    {"FadeTerminalClosed", ReachFade, Ending::TerminalClosed},
+    {"ChirpsTerminate", ReachChirps, Ending::Terminate},
+    {"ChirpsHangUp", ReachChirps, Ending::HangUpSignal},
+    {"ChirpsTerminalClosed", ReachChirps, Ending::TerminalClosed},
+};
+
+class EndFromOutside : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndFromOutside, EndsPromptlyWithTheTerminalRestored) {
+    const Case& c = GetParam();
+    PtyTerminal term;
+    c.Reach(term);
+    if (HasFatalFailure()) return;
+    const pid_t pid = term.Pid();
+    const long cpuBefore = CpuMilliseconds(pid);
+    ASSERT_GE(cpuBefore, 0);
+
+    const int64_t sent = PtyTerminal::NowUs();
+    switch (c.How) {
+    case Ending::Terminate:
+        term.SendSignal(SIGTERM);
+        break;
+    case Ending::HangUpSignal:
+        term.SendSignal(SIGHUP);
+        break;
+    case Ending::TerminalClosed:
+        term.CloseMaster();
+        break;
+    }
+    // The moment it has ended shows in /proc before the harness reaps it:
+    // watched in 1 ms steps for the figure.
+    while (ProcessState(pid) != 'Z' && ProcessState(pid) != 0 && PtyTerminal::NowUs() - sent < ExitBoundMs * 1000) {
+        if (term.MasterOpen()) {
+            term.Pump(1);
+        } else {
+            usleep(500);
+        }
+    }
+    const double ms = static_cast<double>(PtyTerminal::NowUs() - sent) / 1000.0;
+    ExitResult end = term.WaitForExit(ExitBoundMs);
+    std::printf("[ figure   ] %s: gone %.1f ms after the signal, %ld ms of CPU before it\n", c.Name, ms, cpuBefore);
+    RecordProperty("ExitMs", std::to_string(ms));
+
+    ASSERT_FALSE(end.TimedOut) << "still running " << ExitBoundMs << " ms after the signal, state "
+                               << ProcessState(pid) << ", " << CpuMilliseconds(pid) << " ms of CPU";
+    EXPECT_TRUE(EndedBy(end, c.How == Ending::Terminate ? SIGTERM : SIGHUP))
+        << "exit " << end.Code << ", signal " << end.Signal;
+    EXPECT_EQ(ProcessState(pid), 0) << "the process is still there";
+    if (c.How == Ending::TerminalClosed) return;  // no terminal left to look at
+
+    termios modes = term.Modes();
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+    EXPECT_NE(modes.c_iflag & ICRNL, 0u);
+    EXPECT_NE(modes.c_oflag & OPOST, 0u);
+    EXPECT_TRUE(term.CursorVisible()) << "the cursor is left hidden";
+    if (c.Reach == ReachFade) {
+        // The terminal's palette was darkened: it must get its own back.
+        ASSERT_FALSE(term.OscSeen().empty());
+        EXPECT_EQ(term.OscSeen().back(), "104") << "the last palette change leaves the terminal dark";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EndFromOutside, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& kind) { return std::string(kind.param.Name); });
+
+// Waiting in a field costs nothing: over a second of waiting for a key the
+// process takes next to no processor time.
+TEST(WaitingInAField, UsesNoProcessorTime) {
+    PtyTerminal term;
+    ReachField(term);
+    if (HasFatalFailure()) return;
+    const long before = CpuMilliseconds(term.Pid());
+    term.Pump(1000);
+    const long used = CpuMilliseconds(term.Pid()) - before;
+    std::printf("[ figure   ] waiting in a field: %ld ms of CPU in 1000 ms\n", used);
+    EXPECT_LE(used, 100) << "the wait spins";
+    EXPECT_TRUE(FormFieldShows(term, "The Quiet"));
+}
+
+// The vornapp started by the shell of the suspend test: the shell's only child.
+pid_t ChildOf(pid_t parent) {
+    std::string children =
+        ReadWholeFile("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    return children.empty() ? pid_t{-1} : static_cast<pid_t>(std::stol(children));
+}
+
+// Ctrl-Z in a field under a shell with job control: the program stops with
+// the terminal back in its usual modes, the shell takes the terminal; after
+// fg the whole screen is drawn again and the field goes on where it was.
+TEST(SuspendInAField, StopsAndGoesOnWhereItWas) {
+    PtyTerminal term;
+    PtyOptions options = VornappOptions();
+    // The shell runs vornapp as a job of its own; when it stops the shell
+    // says so, waits for a line, and puts the job in the foreground again.
+    options.Program = "/bin/bash";
+    options.Args = {"--norc", "--noprofile", "-c",
+                    "set -m; \"$0\"; status=$?; echo \"<stopped $status>\"; read -r line; fg", VornappPath()};
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    std::string why;
+    ASSERT_TRUE(ReachMainMenu(term, Timeout, &why)) << why;
+    const pid_t app = ChildOf(term.Pid());
+    ASSERT_GT(app, 0) << "the shell has no child";
+
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
+    term.Send("The Quiet");
+    ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    const ScreenSnapshot before = TakeSnapshot(term);
+    const termios rawModes = term.Modes();
+    EXPECT_EQ(rawModes.c_lflag & ICANON, 0u) << "the program reads keys one by one";
+
+    term.Send("\x1A");
+    ASSERT_TRUE(term.WaitUntil([&] { return ProcessState(app) == 'T'; }, Timeout))
+        << "not stopped, state " << ProcessState(app) << "\n"
+        << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForText("<stopped", Timeout)) << DescribeScreen(term);
+    {
+        SCOPED_TRACE("while stopped");
+        termios modes = term.Modes();
+        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+        EXPECT_NE(modes.c_oflag & OPOST, 0u);
+        EXPECT_TRUE(term.CursorVisible());
+    }
+
+    // fg: the shell gives the job the terminal and continues it.
+    term.Send("\r");
+    ASSERT_TRUE(term.WaitUntil([&] { return ProcessState(app) != 'T' && !term.ScreenContains("<stopped"); }, Timeout))
+        << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    EXPECT_EQ(ScreenDifference(before, TakeSnapshot(term)), "") << DescribeScreen(term);
+
+    term.Send(" Harbor\r");
+    ASSERT_TRUE(term.WaitForText("First Name :", Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet Harbor "); }, Timeout))
+        << DescribeScreen(term);
+    term.Send("Alex\r");
+    ASSERT_TRUE(term.WaitForText("First Name :Alex ", Timeout, 12)) << DescribeScreen(term);
+
+    // A signal still ends it, and the shell with it.
+    kill(app, SIGTERM);
+    ExitResult end = term.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited) << DescribeScreen(term);
+    EXPECT_EQ(end.Code, 128 + SIGTERM);
+}
+
+}  // namespace
