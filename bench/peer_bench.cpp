@@ -55,7 +55,7 @@ struct FormEntry {
 // The application form's thirty fields in order. A separator before a field
 // ("-", "(", ")", "/") is that field's label; where a label and a separator
 // both stand before a field they are one label. "Years" has no field of its
-// own: it is a label with a field of no width, which dialog shows and skips.
+// own: it is a label with an empty field of no width, which cannot be edited.
 const FormEntry Form[] = {
     {"BBS Name   :", 11, 9, 21, 52},
     {"First Name :", 12, 9, 21, 20},
