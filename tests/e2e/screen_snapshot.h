@@ -41,9 +41,16 @@ inline ScreenSnapshot TakeSnapshot(const PtyTerminal& term) {
     return s;
 }
 
+// What a comparison leaves out.
+struct CompareOptions {
+    int SkipRow = 0;     // a row whose animation may stand at any frame
+    int BannerRows = 0;  // rows 1 to this: the banner, its colour chosen at random
+};
+
 // Empty when both show the same; else where they first differ and how, and
 // how many cells differ in all.
-inline std::string ScreenDifference(const ScreenSnapshot& expected, const ScreenSnapshot& actual) {
+inline std::string ScreenDifference(const ScreenSnapshot& expected, const ScreenSnapshot& actual,
+                                    CompareOptions options = {}) {
     if (expected.Columns != actual.Columns || expected.Rows != actual.Rows)
         return "the sizes differ: " + std::to_string(expected.Columns) + "x" + std::to_string(expected.Rows) +
                " against " + std::to_string(actual.Columns) + "x" + std::to_string(actual.Rows);
@@ -52,10 +59,12 @@ inline std::string ScreenDifference(const ScreenSnapshot& expected, const Screen
     for (size_t i = 0; i < expected.Cells.size(); ++i) {
         const ScreenCell& e = expected.Cells[i];
         const ScreenCell& a = actual.Cells[i];
-        if (e.Text == a.Text && e.Foreground == a.Foreground && e.Background == a.Background) continue;
-        if (++differing > 1) continue;
         int column = static_cast<int>(i) % expected.Columns + 1;
         int row = static_cast<int>(i) / expected.Columns + 1;
+        if (row == options.SkipRow) continue;
+        bool sameForeground = e.Foreground == a.Foreground || row <= options.BannerRows;
+        if (e.Text == a.Text && sameForeground && e.Background == a.Background) continue;
+        if (++differing > 1) continue;
         char where[160];
         std::snprintf(where, sizeof where, "column %d, row %d: expected '%s' %d on %d, shown '%s' %d on %d", column,
                       row, e.Text.c_str(), e.Foreground, e.Background, a.Text.c_str(), a.Foreground, a.Background);

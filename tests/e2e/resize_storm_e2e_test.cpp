@@ -1,0 +1,100 @@
+// A window dragged about while the sysop types into the form: fifty size
+// changes, larger and smaller than 80x25, between his keys. No key may be
+// lost, and once the window is back at 80x25 the screen must be exactly
+// what it is after the same typing without any resize.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "screen_snapshot.h"
+#include "typical_answers.h"
+#include "vornapp_session.h"
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+// The sizes the storm goes through, in turn: too narrow, too short, both,
+// one cell larger, much larger.
+const std::pair<int, int> StormSizes[] = {
+    {79, 25}, {80, 24}, {100, 30}, {60, 20}, {132, 43}, {80, 26}, {40, 10}, {81, 25}, {80, 25}, {120, 40},
+};
+constexpr int StormLength = 50;
+
+// The form's first seven fields and two digits of the eighth: the storm
+// ends in the middle of a field.
+const std::string FirstKeys = std::string(TypicalFormKeys).substr(0, std::string(TypicalFormKeys).find("1234") + 2);
+
+struct FormScreens {
+    ScreenSnapshot MidField;  // after FirstKeys
+    ScreenSnapshot Finished;  // all thirty fields, the prompt below them
+};
+
+bool MidFieldShown(const PtyTerminal& term) {
+    return term.Rows() == 25 && term.Columns() == 80 && term.Text(63, 14, 8) == "75001-12";
+}
+
+// Types the whole form; with a storm, the first part is typed a few keys
+// at a time between the resizes.
+void TypeTheForm(PtyTerminal& term, bool storm, FormScreens& screens) {
+    std::string why;
+    ASSERT_TRUE(StartAtMainMenu(term, VornappOptions(), Timeout, &why)) << why;
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
+    if (!storm) {
+        term.Send(FirstKeys);
+    } else {
+        size_t sent = 0;
+        for (int i = 0; i < StormLength; ++i) {
+            const auto& [columns, rows] = StormSizes[i % std::size(StormSizes)];
+            term.Resize(columns, rows);
+            size_t take = (FirstKeys.size() - sent) / static_cast<size_t>(StormLength - i);
+            term.Send(FirstKeys.substr(sent, take));
+            sent += take;
+            term.Pump(3);
+        }
+        term.Send(FirstKeys.substr(sent));
+        term.Resize(80, 25);
+    }
+    ASSERT_TRUE(term.WaitUntil([&] { return MidFieldShown(term); }, Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForSettle(300, Timeout));
+    screens.MidField = TakeSnapshot(term);
+
+    term.Send(std::string(TypicalFormKeys).substr(FirstKeys.size()));
+    ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    screens.Finished = TakeSnapshot(term);
+}
+
+TEST(ResizeStorm, WhileTypingInTheFormLosesNothing) {
+    FormScreens calm;
+    FormScreens stormy;
+    {
+        PtyTerminal term;
+        TypeTheForm(term, false, calm);
+        if (HasFatalFailure()) return;
+    }
+    PtyTerminal term;
+    TypeTheForm(term, true, stormy);
+    if (HasFatalFailure()) return;
+    SCOPED_TRACE(DescribeScreen(term));
+
+    EXPECT_NE(term.Output().find("80 columns and 25 rows."), std::string::npos)
+        << "the program never saw a window too small";
+    // Every key arrived where it belongs.
+    EXPECT_EQ(term.Text(9, 9, 28), "BBS Name   :The Quiet Harbor");
+    EXPECT_EQ(term.Text(9, 10, 16), "First Name :Alex");
+    EXPECT_EQ(term.Text(53, 10, 9), "Sampleton");
+    EXPECT_EQ(term.Text(21, 11, 11), "12 Main St.");
+    EXPECT_EQ(term.Text(63, 12, 10), "75001-1234");
+    // The mid-field screen holds the banner at the top; the finished form
+    // has scrolled it up two rows, and its prompt is animated.
+    EXPECT_EQ(ScreenDifference(calm.MidField, stormy.MidField, {.BannerRows = 8}), "");
+    EXPECT_EQ(ScreenDifference(calm.Finished, stormy.Finished, {.SkipRow = 23, .BannerRows = 6}), "");
+    EXPECT_EQ(StrayText(stormy.Finished.Text), "");
+    term.SendKey(PtyKey::Enter);
+    EXPECT_TRUE(WaitForMainMenu(term, Timeout));
+}
+
+}  // namespace
