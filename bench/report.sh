@@ -21,13 +21,22 @@ for ((i = 1; i <= runs; ++i)); do
   "$here/run.sh" "$build" >"$tables/$i.txt"
 done
 
+buildtype=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null)
+commit=$(git -C "$here" rev-parse --short HEAD 2>/dev/null)
+peer=$(dialog --version 2>/dev/null | sed 's/^Version: //')
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/^model name[[:space:]]*:[[:space:]]*//')
 {
   echo "# Benchmark figures"
   echo
   echo "Measured from $started to $(date -u '+%H:%M') UTC on $(nproc) CPUs, ${cpu:-unknown CPU}, Linux $(uname -r);"
+  echo "vornapp built from the tree at commit ${commit:-unknown}, build type ${buildtype:-unknown}; the peer is dialog ${peer:-(not installed)}."
   echo "$runs runs of \`bench/run.sh\` one after another; load average (1, 5, 15 min) at the start of each run:"
   for ((i = 0; i < runs; ++i)); do echo "run $((i + 1)): ${loads[$i]}"; done | sed 's/^/    /'
+  echo
+  echo "The dialog_ rows come from \`dialog --form\` given the application form's thirty fields, with their"
+  echo "labels and widths, each at its place in the box, in the same pty at 80x25, TERM=xterm-256color;"
+  echo "the sessions of the two programs take turns within one benchmark program (bench/peer_bench.cpp),"
+  echo "and each peer_..._ratio is vornapp's figure over dialog's (below 1: vornapp is faster or smaller)."
   echo
   echo "## The last run's table, as printed"
   echo
