@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "screen_snapshot.h"
@@ -87,6 +88,8 @@ const Case Cases[] = {
     {"ChirpsHangUp", ReachChirps, Ending::HangUpSignal},
     {"ChirpsTerminalClosed", ReachChirps, Ending::TerminalClosed},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
 
 class EndFromOutside : public ::testing::TestWithParam<Case> {};
 
