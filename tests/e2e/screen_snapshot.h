@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,9 +44,16 @@ inline ScreenSnapshot TakeSnapshot(const PtyTerminal& term) {
 
 // What a comparison leaves out.
 struct CompareOptions {
-    int SkipRow = 0;     // a row whose animation may stand at any frame
+    int PromptRow = 0;   // the continue prompt's row: its animation may stand at any frame
     int BannerRows = 0;  // rows 1 to this: the banner, its colour chosen at random
+    // Without UTF-8 a glyph may show as its line-drawing or ASCII stand-in:
+    // where a glyph is expected, any character but a blank will do.
+    bool StandIns = false;
 };
+
+// The continue prompt's cells on its row.
+constexpr int PromptFirstColumn = 28;
+constexpr int PromptLastColumn = 51;
 
 // Empty when both show the same; else where they first differ and how, and
 // how many cells differ in all.
@@ -61,9 +69,11 @@ inline std::string ScreenDifference(const ScreenSnapshot& expected, const Screen
         const ScreenCell& a = actual.Cells[i];
         int column = static_cast<int>(i) % expected.Columns + 1;
         int row = static_cast<int>(i) / expected.Columns + 1;
-        if (row == options.SkipRow) continue;
+        if (row == options.PromptRow && column >= PromptFirstColumn && column <= PromptLastColumn) continue;
         bool sameForeground = e.Foreground == a.Foreground || row <= options.BannerRows;
-        if (e.Text == a.Text && sameForeground && e.Background == a.Background) continue;
+        bool glyph = static_cast<unsigned char>(e.Text[0]) >= 0x80;
+        bool sameText = e.Text == a.Text || (options.StandIns && glyph && a.Text != " ");
+        if (sameText && sameForeground && e.Background == a.Background) continue;
         if (++differing > 1) continue;
         char where[160];
         std::snprintf(where, sizeof where, "column %d, row %d: expected '%s' %d on %d, shown '%s' %d on %d", column,
@@ -87,6 +97,19 @@ inline std::string StrayText(const std::string& screenText) {
         return std::string("\"") + mark + "\" shown on row " + std::to_string(row);
     }
     return std::string();
+}
+
+// What a terminal's palette was told last: xterm's OSC 4 sets a colour and
+// OSC 104 gives all back; the Linux console's ESC ] P sets one, ESC ] R
+// gives all back.
+enum class PaletteString { None, NewColour, OwnColours };
+
+inline PaletteString LastPaletteString(const std::string& out) {
+    // One past where each last stands; npos + 1 is 0, for none.
+    size_t set = std::max(out.rfind("\033]4;") + 1, out.rfind("\033]P") + 1);
+    size_t reset = std::max(out.rfind("\033]104") + 1, out.rfind("\033]R") + 1);
+    if (set == 0 && reset == 0) return PaletteString::None;
+    return set > reset ? PaletteString::NewColour : PaletteString::OwnColours;
 }
 
 inline std::string ReadWholeFile(const std::string& path) {

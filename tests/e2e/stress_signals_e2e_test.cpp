@@ -45,16 +45,23 @@ void ReachField(PtyTerminal& term) {
 
 // In the middle of the fade that closes the intro: the palette has begun
 // to darken.
-void ReachFade(PtyTerminal& term) {
-    ASSERT_TRUE(term.Start(VornappOptions())) << term.Error();
+void ReachFade(PtyTerminal& term, const std::string& type) {
+    PtyOptions options = VornappOptions();
+    options.Term = type;
+    ASSERT_TRUE(term.Start(options)) << term.Error();
     ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
-    size_t before = term.OscSeen().size();
+    const size_t before = term.Output().size();
     term.SendKey(PtyKey::Enter);
     // A few darkening steps have arrived, many more are to come.
-    ASSERT_TRUE(term.WaitUntil([&] { return term.OscSeen().size() > before + 64; }, Timeout))
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().size() > before + 2000; }, Timeout));
+    ASSERT_EQ(LastPaletteString(term.Output().substr(before)), PaletteString::NewColour)
         << "no palette changes after Enter";
     ASSERT_TRUE(IntroPromptShown(term)) << "the fade is over already\n" << DescribeScreen(term);
 }
+
+void ReachFadeXterm(PtyTerminal& term) { ReachFade(term, "xterm-256color"); }
+// The Linux console's palette is set by hand, all sixteen colours.
+void ReachFadeLinux(PtyTerminal& term) { ReachFade(term, "linux"); }
 
 // During the quit screen's chirps: the advertisement stands and the tune
 // has begun.
@@ -69,7 +76,18 @@ void ReachChirps(PtyTerminal& term) {
     ASSERT_TRUE(term.Running()) << "the chirps are over already";
 }
 
-enum class Ending { Terminate, HangUpSignal, TerminalClosed };
+enum class Ending { Terminate, HangUpSignal, TerminalClosed, Fatal };
+
+int SignalOf(Ending how) {
+    switch (how) {
+    case Ending::Terminate:
+        return SIGTERM;
+    case Ending::Fatal:
+        return SIGQUIT;
+    default:
+        return SIGHUP;
+    }
+}
 
 struct Case {
     const char* Name;
@@ -81,9 +99,12 @@ const Case Cases[] = {
     {"FieldTerminate", ReachField, Ending::Terminate},
     {"FieldHangUp", ReachField, Ending::HangUpSignal},
     {"FieldTerminalClosed", ReachField, Ending::TerminalClosed},
-    {"FadeTerminate", ReachFade, Ending::Terminate},
-    {"FadeHangUp", ReachFade, Ending::HangUpSignal},
-    {"FadeTerminalClosed", ReachFade, Ending::TerminalClosed},
+    {"FadeTerminate", ReachFadeXterm, Ending::Terminate},
+    {"FadeHangUp", ReachFadeXterm, Ending::HangUpSignal},
+    {"FadeTerminalClosed", ReachFadeXterm, Ending::TerminalClosed},
+    {"FadeFatalSignal", ReachFadeXterm, Ending::Fatal},
+    {"LinuxFadeTerminate", ReachFadeLinux, Ending::Terminate},
+    {"LinuxFadeFatalSignal", ReachFadeLinux, Ending::Fatal},
     {"ChirpsTerminate", ReachChirps, Ending::Terminate},
     {"ChirpsHangUp", ReachChirps, Ending::HangUpSignal},
     {"ChirpsTerminalClosed", ReachChirps, Ending::TerminalClosed},
@@ -103,16 +124,10 @@ TEST_P(EndFromOutside, EndsPromptlyWithTheTerminalRestored) {
     ASSERT_GE(cpuBefore, 0);
 
     const int64_t sent = PtyTerminal::NowUs();
-    switch (c.How) {
-    case Ending::Terminate:
-        term.SendSignal(SIGTERM);
-        break;
-    case Ending::HangUpSignal:
-        term.SendSignal(SIGHUP);
-        break;
-    case Ending::TerminalClosed:
+    if (c.How == Ending::TerminalClosed) {
         term.CloseMaster();
-        break;
+    } else {
+        term.SendSignal(SignalOf(c.How));
     }
     // The moment it has ended shows in /proc before the harness reaps it:
     // watched in 1 ms steps for the figure.
@@ -130,7 +145,7 @@ TEST_P(EndFromOutside, EndsPromptlyWithTheTerminalRestored) {
 
     ASSERT_FALSE(end.TimedOut) << "still running " << ExitBoundMs << " ms after the signal, state "
                                << ProcessState(pid) << ", " << CpuMilliseconds(pid) << " ms of CPU";
-    EXPECT_TRUE(EndedBy(end, c.How == Ending::Terminate ? SIGTERM : SIGHUP))
+    EXPECT_TRUE(EndedBy(end, SignalOf(c.How)))
         << "exit " << end.Code << ", signal " << end.Signal;
     EXPECT_EQ(ProcessState(pid), 0) << "the process is still there";
     if (c.How == Ending::TerminalClosed) return;  // no terminal left to look at
@@ -140,10 +155,10 @@ TEST_P(EndFromOutside, EndsPromptlyWithTheTerminalRestored) {
     EXPECT_NE(modes.c_iflag & ICRNL, 0u);
     EXPECT_NE(modes.c_oflag & OPOST, 0u);
     EXPECT_TRUE(term.CursorVisible()) << "the cursor is left hidden";
-    if (c.Reach == ReachFade) {
+    if (c.Reach == ReachFadeXterm || c.Reach == ReachFadeLinux) {
         // The terminal's palette was darkened: it must get its own back.
-        ASSERT_FALSE(term.OscSeen().empty());
-        EXPECT_EQ(term.OscSeen().back(), "104") << "the last palette change leaves the terminal dark";
+        EXPECT_EQ(LastPaletteString(term.Output()), PaletteString::OwnColours)
+            << "the last palette change leaves the terminal dark";
     }
 }
 
@@ -229,6 +244,30 @@ TEST(SuspendInAField, StopsAndGoesOnWhereItWas) {
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited) << DescribeScreen(term);
     EXPECT_EQ(end.Code, 128 + SIGTERM);
+}
+
+}  // namespace
+
+namespace {
+
+// Started with no shell to stop it for (its process group has nobody to
+// give the terminal back to), Ctrl-Z cannot stop the program: it goes on
+// in the field as if nothing had been typed.
+TEST(SuspendInAField, WithoutJobControlGoesOn) {
+    PtyTerminal term;
+    ReachField(term);
+    if (HasFatalFailure()) return;
+    const ScreenSnapshot before = TakeSnapshot(term);
+    term.Send("\x1A");
+    term.WaitForSettle(300, Timeout);
+    ASSERT_TRUE(term.Running());
+    EXPECT_NE(ProcessState(term.Pid()), 'T');
+    EXPECT_EQ(ScreenDifference(before, TakeSnapshot(term)), "") << DescribeScreen(term);
+    EXPECT_EQ(term.Modes().c_lflag & (ICANON | ECHO), 0u) << "keys no longer read one by one";
+    term.Send(" Harbor\r");
+    ASSERT_TRUE(term.WaitForText("First Name :", Timeout)) << DescribeScreen(term);
+    EXPECT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet Harbor "); }, Timeout))
+        << DescribeScreen(term);
 }
 
 }  // namespace

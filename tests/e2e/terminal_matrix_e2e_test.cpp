@@ -64,19 +64,6 @@ const char* const StopNames[Stops] = {
 // Rows of each stop that show the banner of the main screen.
 const int BannerRows[Stops] = {8, 6, 0, 0, 0, 0, 0, 0};
 
-// What a terminal's palette was told last: xterm's OSC 4 sets a colour and
-// OSC 104 gives all back; the Linux console's ESC ] P sets one, ESC ] R
-// gives all back.
-enum class PaletteString { None, NewColour, OwnColours };
-
-PaletteString LastPaletteString(const std::string& out) {
-    // One past where each last stands; npos + 1 is 0, for none.
-    size_t set = std::max(out.rfind("\033]4;") + 1, out.rfind("\033]P") + 1);
-    size_t reset = std::max(out.rfind("\033]104") + 1, out.rfind("\033]R") + 1);
-    if (set == 0 && reset == 0) return PaletteString::None;
-    return set > reset ? PaletteString::NewColour : PaletteString::OwnColours;
-}
-
 struct RunRecord {
     ScreenSnapshot Screens[Stops];
     bool PaletteChanged = false;  // new palette colours arrived during the fade
