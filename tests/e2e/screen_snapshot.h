@@ -112,6 +112,15 @@ inline PaletteString LastPaletteString(const std::string& out) {
     return set > reset ? PaletteString::NewColour : PaletteString::OwnColours;
 }
 
+// The value last given to the terminal's palette entry (xterm's OSC 4,
+// "RR/GG/BB" in hex), or empty.
+inline std::string LastColourSent(const std::string& out, int index) {
+    const std::string mark = "\033]4;" + std::to_string(index) + ";rgb:";
+    size_t at = out.rfind(mark);
+    if (at == std::string::npos || at + mark.size() + 8 > out.size()) return std::string();
+    return out.substr(at + mark.size(), 8);
+}
+
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

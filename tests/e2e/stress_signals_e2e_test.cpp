@@ -1,9 +1,9 @@
 // Ending from outside while the program is busy or waits somewhere other
 // than the menu: inside a field of the form, in the middle of a fade, during
 // the quit screen's chirps. Each time the process must be gone promptly,
-// without spinning, and leave the terminal in its usual modes. And a Ctrl-Z
-// in the middle of a field, under a shell with job control: the program
-// stops with the terminal restored and goes on where it was after fg.
+// without spinning, and leave the terminal in its usual modes and palette.
+// And Ctrl-Z in a field or mid-fade, under a shell with job control: the
+// program stops with the terminal restored and goes on where it was after fg.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -186,51 +186,78 @@ pid_t ChildOf(pid_t parent) {
     return children.empty() ? pid_t{-1} : static_cast<pid_t>(std::stol(children));
 }
 
-// Ctrl-Z in a field under a shell with job control: the program stops with
-// the terminal back in its usual modes, the shell takes the terminal; after
-// fg the whole screen is drawn again and the field goes on where it was.
-TEST(SuspendInAField, StopsAndGoesOnWhereItWas) {
+// vornapp as a job of a shell with job control: when it stops, the shell
+// says so, waits for a line, and puts the job in the foreground again (fg).
+class SuspendUnderShell : public ::testing::Test {
+protected:
+    void Start() {
+        PtyOptions options = VornappOptions();
+        options.Program = "/bin/bash";
+        options.Args = {"--norc", "--noprofile", "-c",
+                        "set -m; \"$0\"; status=$?; echo \"<stopped $status>\"; read -r line; fg", VornappPath()};
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
+        app = ChildOf(term.Pid());
+        ASSERT_GT(app, 0) << "the shell has no child";
+    }
+
+    // Ctrl-Z; the program stops with the terminal in its usual modes.
+    void Suspend() {
+        term.Send("\x1A");
+        ASSERT_TRUE(term.WaitUntil([&] { return ProcessState(app) == 'T'; }, Timeout))
+            << "not stopped, state " << ProcessState(app) << "\n"
+            << DescribeScreen(term);
+        ASSERT_TRUE(term.WaitForText("<stopped", Timeout)) << DescribeScreen(term);
+        SCOPED_TRACE("while stopped");
+        termios modes = term.Modes();
+        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+        EXPECT_NE(modes.c_oflag & OPOST, 0u);
+        EXPECT_TRUE(term.CursorVisible());
+        EXPECT_NE(LastPaletteString(term.Output()), PaletteString::NewColour)
+            << "the shell is left with the program's palette";
+    }
+
+    // fg: the shell gives the job the terminal and continues it.
+    void Continue() {
+        term.Send("\r");
+        ASSERT_TRUE(
+            term.WaitUntil([&] { return ProcessState(app) != 'T' && !term.ScreenContains("<stopped"); }, Timeout))
+            << DescribeScreen(term);
+    }
+
+    void EndWithSignal() {
+        kill(app, SIGTERM);
+        ExitResult end = term.WaitForExit(Timeout);
+        ASSERT_TRUE(end.Exited) << DescribeScreen(term);
+        EXPECT_EQ(end.Code, 128 + SIGTERM);
+    }
+
     PtyTerminal term;
-    PtyOptions options = VornappOptions();
-    // The shell runs vornapp as a job of its own; when it stops the shell
-    // says so, waits for a line, and puts the job in the foreground again.
-    options.Program = "/bin/bash";
-    options.Args = {"--norc", "--noprofile", "-c",
-                    "set -m; \"$0\"; status=$?; echo \"<stopped $status>\"; read -r line; fg", VornappPath()};
-    ASSERT_TRUE(term.Start(options)) << term.Error();
+    pid_t app = -1;
+};
+
+// Ctrl-Z in a field: after fg the whole screen is drawn again and the field
+// goes on where it was.
+TEST_F(SuspendUnderShell, InAFieldGoesOnWhereItWas) {
+    Start();
+    if (HasFatalFailure()) return;
     std::string why;
     ASSERT_TRUE(ReachMainMenu(term, Timeout, &why)) << why;
-    const pid_t app = ChildOf(term.Pid());
-    ASSERT_GT(app, 0) << "the shell has no child";
-
     term.SendKey(PtyKey::Enter);
     ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
     term.Send("The Quiet");
     ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
     ASSERT_TRUE(term.WaitForSettle(200, Timeout));
     const ScreenSnapshot before = TakeSnapshot(term);
-    const termios rawModes = term.Modes();
-    EXPECT_EQ(rawModes.c_lflag & ICANON, 0u) << "the program reads keys one by one";
+    EXPECT_EQ(term.Modes().c_lflag & ICANON, 0u) << "the program reads keys one by one";
 
-    term.Send("\x1A");
-    ASSERT_TRUE(term.WaitUntil([&] { return ProcessState(app) == 'T'; }, Timeout))
-        << "not stopped, state " << ProcessState(app) << "\n"
-        << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForText("<stopped", Timeout)) << DescribeScreen(term);
-    {
-        SCOPED_TRACE("while stopped");
-        termios modes = term.Modes();
-        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
-        EXPECT_NE(modes.c_oflag & OPOST, 0u);
-        EXPECT_TRUE(term.CursorVisible());
-    }
-
-    // fg: the shell gives the job the terminal and continues it.
-    term.Send("\r");
-    ASSERT_TRUE(term.WaitUntil([&] { return ProcessState(app) != 'T' && !term.ScreenContains("<stopped"); }, Timeout))
-        << DescribeScreen(term);
+    Suspend();
+    if (HasFatalFailure()) return;
+    Continue();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(term.WaitForSettle(200, Timeout));
     EXPECT_EQ(ScreenDifference(before, TakeSnapshot(term)), "") << DescribeScreen(term);
+    EXPECT_EQ(term.Modes().c_lflag & (ICANON | ECHO), 0u) << "keys no longer read one by one";
 
     term.Send(" Harbor\r");
     ASSERT_TRUE(term.WaitForText("First Name :", Timeout)) << DescribeScreen(term);
@@ -238,12 +265,29 @@ TEST(SuspendInAField, StopsAndGoesOnWhereItWas) {
         << DescribeScreen(term);
     term.Send("Alex\r");
     ASSERT_TRUE(term.WaitForText("First Name :Alex ", Timeout, 12)) << DescribeScreen(term);
+    EndWithSignal();
+}
 
-    // A signal still ends it, and the shell with it.
-    kill(app, SIGTERM);
-    ExitResult end = term.WaitForExit(Timeout);
-    ASSERT_TRUE(end.Exited) << DescribeScreen(term);
-    EXPECT_EQ(end.Code, 128 + SIGTERM);
+// Ctrl-Z in the middle of the intro's fade: the shell gets the terminal's
+// own palette back; after fg the fade ends as usual, with the colours of the
+// main screen restored.
+TEST_F(SuspendUnderShell, DuringTheFadeEndsItAfterwards) {
+    Start();
+    if (HasFatalFailure()) return;
+    const size_t before = term.Output().size();
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().size() > before + 2000; }, Timeout));
+    ASSERT_EQ(LastPaletteString(term.Output().substr(before)), PaletteString::NewColour) << "no fade";
+    Suspend();
+    if (HasFatalFailure()) return;
+    Continue();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitForMainMenu(term, Timeout)) << DescribeScreen(term);
+    EXPECT_EQ(LastColourSent(term.Output(), 7), "AA/AA/AA") << "light grey";
+    EXPECT_EQ(LastColourSent(term.Output(), 5), "AA/00/AA") << "magenta";
+    EXPECT_EQ(LastColourSent(term.Output(), 15), "FF/FF/FF") << "white";
+    EXPECT_EQ(term.CellAt(29, 10).Foreground, 5) << DescribeScreen(term);
+    EndWithSignal();
 }
 
 }  // namespace
@@ -253,7 +297,7 @@ namespace {
 // Started with no shell to stop it for (its process group has nobody to
 // give the terminal back to), Ctrl-Z cannot stop the program: it goes on
 // in the field as if nothing had been typed.
-TEST(SuspendInAField, WithoutJobControlGoesOn) {
+TEST(SuspendWithoutJobControl, InAFieldGoesOn) {
     PtyTerminal term;
     ReachField(term);
     if (HasFatalFailure()) return;
