@@ -1,7 +1,8 @@
 // A window dragged about while the sysop types into the form: fifty size
 // changes, larger and smaller than 80x25, between his keys. No key may be
 // lost, and once the window is back at 80x25 the screen must be exactly
-// what it is after the same typing without any resize.
+// what it is after the same typing without any resize. The same for a
+// window dragged about while the intro fades.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,10 +92,59 @@ TEST(ResizeStorm, WhileTypingInTheFormLosesNothing) {
     // The mid-field screen holds the banner at the top; the finished form
     // has scrolled it up two rows, and its prompt is animated.
     EXPECT_EQ(ScreenDifference(calm.MidField, stormy.MidField, {.BannerRows = 8}), "");
-    EXPECT_EQ(ScreenDifference(calm.Finished, stormy.Finished, {.SkipRow = 23, .BannerRows = 6}), "");
+    EXPECT_EQ(ScreenDifference(calm.Finished, stormy.Finished, {.PromptRow = 23, .BannerRows = 6}), "");
     EXPECT_EQ(StrayText(stormy.Finished.Text), "");
     term.SendKey(PtyKey::Enter);
     EXPECT_TRUE(WaitForMainMenu(term, Timeout));
 }
+
+// The main screen as it first shows after the intro, with the window
+// changing size many times while the intro fades, or not at all.
+ScreenSnapshot MainScreenAfterFade(const char* type, bool storm) {
+    PtyTerminal term;
+    PtyOptions options = VornappOptions();
+    options.Term = type;
+    EXPECT_TRUE(term.Start(options)) << term.Error();
+    EXPECT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
+    const size_t before = term.Output().size();
+    term.SendKey(PtyKey::Enter);
+    if (storm) {
+        // The fade has begun: the screen darkens while the prompt stands.
+        EXPECT_TRUE(term.WaitUntil([&] { return term.Output().size() > before + 2000; }, Timeout));
+        EXPECT_TRUE(IntroPromptShown(term)) << "the fade is over already";
+        for (int i = 0; i < 20; ++i) {
+            const auto& [columns, rows] = StormSizes[i % std::size(StormSizes)];
+            term.Resize(columns, rows);
+            term.Pump(10);
+        }
+        term.Resize(80, 25);
+    }
+    EXPECT_TRUE(WaitForMainMenu(term, Timeout)) << DescribeScreen(term);
+    ScreenSnapshot shown = TakeSnapshot(term);
+    term.SendKey(PtyKey::Escape);
+    EXPECT_TRUE(term.WaitForExit(Timeout).Exited);
+    return shown;
+}
+
+class FadeStorm : public ::testing::TestWithParam<const char*> {};
+
+// With the palette darkened (xterm) or the cells drawn in darker colours
+// (tmux), the main screen comes out in its own colours once the fade is over.
+TEST_P(FadeStorm, MainScreenComesOutRight) {
+    const ScreenSnapshot calm = MainScreenAfterFade(GetParam(), false);
+    const ScreenSnapshot stormy = MainScreenAfterFade(GetParam(), true);
+    if (HasFailure()) return;
+    EXPECT_EQ(ScreenDifference(calm, stormy, {.BannerRows = 8}), "") << stormy.Text;
+    EXPECT_EQ(stormy.Cells[9 * 80 + 28].Foreground, 5) << "the box in magenta";
+    EXPECT_EQ(stormy.Cells[11 * 80 + 34].Foreground, 7) << "the entries light grey";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FadeStorm, ::testing::Values("xterm-256color", "tmux-256color"),
+                         [](const ::testing::TestParamInfo<const char*>& type) {
+                             std::string name = type.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
