@@ -14,7 +14,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "screen_snapshot.h"
 #include "typical_answers.h"
@@ -39,12 +38,16 @@ struct Kind {
 
 const Kind Reference = {"xterm_256color", "xterm-256color", "C.UTF-8", Fade::Palette};
 
+// The terminal seen here wraps at the right margin as xterm does (the
+// cursor waits in column 80 until the next character), so only types that
+// say so of themselves can be shown here: "ansi", which wraps at once, is
+// not among them.
 const Kind Kinds[] = {
     Reference,
     {"tmux_256color", "tmux-256color", "C.UTF-8", Fade::Redrawn},
     {"linux", "linux", "C.UTF-8", Fade::Palette},
     {"xterm_8_colours", "xterm", "C.UTF-8", Fade::Redrawn},
-    {"ansi_8_colours", "ansi", "C.UTF-8", Fade::Redrawn},
+    {"screen_8_colours", "screen", "C.UTF-8", Fade::Redrawn},
     {"xterm_256color_c_locale", "xterm-256color", "C", Fade::Palette},
 };
 
@@ -54,15 +57,15 @@ void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.Name; }
 bool Utf8(const Kind& kind) { return std::string(kind.Locale).find("UTF-8") != std::string::npos; }
 
 // The stops of the run where the screens are compared.
-enum Stop { MainScreen, FinishedForm, SignUp, ReviewAnswers, ReviewEchos, SaveMessage, Saved, QuitScreen, Stops };
+enum Stop { IntroScreen, MainScreen, FinishedForm, SignUp, ReviewAnswers, ReviewEchos, SaveMessage, Saved, QuitScreen, Stops };
 
 const char* const StopNames[Stops] = {
-    "the main screen", "the finished form", "the sign-up",      "the review's first page",
+    "the intro", "the main screen", "the finished form", "the sign-up",      "the review's first page",
     "the review's echo page", "the save message", "after the save", "the quit screen",
 };
 
 // Rows of each stop that show the banner of the main screen.
-const int BannerRows[Stops] = {8, 6, 0, 0, 0, 0, 0, 0};
+const int BannerRows[Stops] = {0, 8, 6, 0, 0, 0, 0, 0, 0};
 
 struct RunRecord {
     ScreenSnapshot Screens[Stops];
@@ -104,6 +107,7 @@ private:
         if (!term_.Start(options)) return Fail("could not start: " + term_.Error());
         if (!term_.WaitUntil([&] { return IntroPromptShown(term_); }, Timeout)) return Fail("no intro prompt");
         if (!term_.WaitForSettle(100, Timeout)) return Fail("the intro does not settle");
+        record_.Screens[IntroScreen] = TakeSnapshot(term_);
         // The rule under the logo, light red, darkens while the prompt stays.
         const PtyCell rule = term_.CellAt(1, 16);
         const size_t outputBefore = term_.Output().size();
