@@ -122,6 +122,9 @@ TEST_P(EndFromOutside, EndsPromptlyWithTheTerminalRestored) {
     const pid_t pid = term.Pid();
     const long cpuBefore = CpuMilliseconds(pid);
     ASSERT_GE(cpuBefore, 0);
+    // A couple of seconds of intro, menu and waits take a few milliseconds
+    // of processor time; a loop that spins would take nearly all of them.
+    EXPECT_LT(cpuBefore, 1000) << "ms of CPU so far";
 
     const int64_t sent = PtyTerminal::NowUs();
     if (c.How == Ending::TerminalClosed) {
