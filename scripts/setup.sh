@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libvterm-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libpulse-dev libasound2-dev libclang-rt-14-dev dialog)
+          libgmock-dev libbenchmark-dev libpulse-dev libasound2-dev libclang-rt-14-dev dialog
+          strace dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do
