@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "screen_snapshot.h"
@@ -38,9 +39,9 @@ bool MidFieldShown(const PtyTerminal& term) {
 
 // Types the whole form; with a storm, the first part is typed a few keys
 // at a time between the resizes.
-void TypeTheForm(PtyTerminal& term, bool storm, FormScreens& screens) {
+void TypeTheForm(PtyTerminal& term, const PtyOptions& options, bool storm, FormScreens& screens) {
     std::string why;
-    ASSERT_TRUE(StartAtMainMenu(term, VornappOptions(), Timeout, &why)) << why;
+    ASSERT_TRUE(StartAtMainMenu(term, options, Timeout, &why)) << why;
     term.SendKey(PtyKey::Enter);
     ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
     if (!storm) {
@@ -69,15 +70,17 @@ void TypeTheForm(PtyTerminal& term, bool storm, FormScreens& screens) {
 }
 
 TEST(ResizeStorm, WhileTypingInTheFormLosesNothing) {
+    // The run without resizes goes on beside the one with them.
     FormScreens calm;
     FormScreens stormy;
-    {
-        PtyTerminal term;
-        TypeTheForm(term, false, calm);
-        if (HasFatalFailure()) return;
-    }
+    const PtyOptions options = VornappOptions();
+    std::thread beside([&] {
+        PtyTerminal calmTerm;
+        TypeTheForm(calmTerm, options, false, calm);
+    });
     PtyTerminal term;
-    TypeTheForm(term, true, stormy);
+    TypeTheForm(term, options, true, stormy);
+    beside.join();
     if (HasFatalFailure()) return;
     SCOPED_TRACE(DescribeScreen(term));
 
