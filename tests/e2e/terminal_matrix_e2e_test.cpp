@@ -57,11 +57,23 @@ void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.Name; }
 bool Utf8(const Kind& kind) { return std::string(kind.Locale).find("UTF-8") != std::string::npos; }
 
 // The stops of the run where the screens are compared.
-enum Stop { IntroScreen, MainScreen, FinishedForm, SignUp, ReviewAnswers, ReviewEchos, SaveMessage, Saved, QuitScreen, Stops };
+enum Stop {
+    IntroScreen,
+    MainScreen,
+    FinishedForm,
+    SignUp,
+    ReviewAnswers,
+    ReviewEchos,
+    SaveMessage,
+    Saved,
+    QuitScreen,
+    Stops
+};
 
 const char* const StopNames[Stops] = {
-    "the intro", "the main screen", "the finished form", "the sign-up",      "the review's first page",
-    "the review's echo page", "the save message", "after the save", "the quit screen",
+    "the intro",          "the main screen",        "the finished form", "the sign-up",
+    "the review's first page", "the review's echo page", "the save message",  "after the save",
+    "the quit screen",
 };
 
 // Rows of each stop that show the banner of the main screen.
