@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "statistics.h"
 #include "process_stats.h"
 #include "vornapp_session.h"
 
@@ -24,22 +25,6 @@ constexpr double FadeVisibleMs = 63 * 1000.0 / 70;
 constexpr int Runs = 3;
 
 const char* const NotReady = "backend not ready: the intro's prompt did not show";
-
-double Ms(int64_t us) { return static_cast<double>(us) / 1000.0; }
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Mean(const std::vector<double>& v) {
-    if (v.empty()) return std::nan("");
-    double sum = 0;
-    for (double x : v) sum += x;
-    return sum / static_cast<double>(v.size());
-}
 
 PtyOptions OptionsFor(const std::string& term) {
     PtyOptions options = VornappOptions();
@@ -259,11 +244,6 @@ void FieldFlash() {
     PrintFigure({"flash_accuracy", Median(flashes) / FlashMs * 100, "%", "that time over its intended 300 ms"});
 }
 
-struct Benchmark {
-    const char* Name;
-    void (*Run)();
-};
-
 const Benchmark Benchmarks[] = {
     {"prompt", PromptIdle},
     {"fade_palette", FadePalette},
@@ -274,11 +254,4 @@ const Benchmark Benchmarks[] = {
 }  // namespace
 
 // With arguments, runs only the benchmarks named.
-int main(int argc, char** argv) {
-    for (const Benchmark& b : Benchmarks) {
-        bool wanted = argc < 2;
-        for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], b.Name) == 0;
-        if (wanted) b.Run();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(Benchmarks, argc, argv); }

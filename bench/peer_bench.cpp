@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "statistics.h"
 #include "process_stats.h"
 #include "vornapp_session.h"
 
@@ -24,23 +25,6 @@ constexpr int Rounds = 3;
 constexpr int Keys = 20;
 constexpr int IdleMs = 3000;
 const char* const Dialog = "/usr/bin/dialog";
-
-double Ms(int64_t us) { return static_cast<double>(us) / 1000.0; }
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Max(const std::vector<double>& v) { return v.empty() ? std::nan("") : *std::max_element(v.begin(), v.end()); }
-
-bool AnyText(const PtyTerminal& term) {
-    for (int r = 1; r <= term.Rows(); ++r)
-        if (term.RowText(r).find_first_not_of(' ') != std::string::npos) return true;
-    return false;
-}
 
 // One entry of the form: its label and where it stands, and its field's
 // column and width, on the screen's rows and columns.

@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "console/headless/headless.h"
 #include "figures.h"
+#include "statistics.h"
 #include "vornapp_session.h"
 
 namespace {
@@ -28,13 +29,6 @@ constexpr int Timeout = 20000;
 
 // With every answer empty the file is ".APP"; its size, found in-process.
 long EmptyFileSize = -1;
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 long FileSize(const std::string& path) {
     struct stat info;

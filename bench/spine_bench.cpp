@@ -8,25 +8,11 @@
 #include <vector>
 
 #include "figures.h"
+#include "statistics.h"
 #include "process_stats.h"
 #include "vornapp_session.h"
 
 namespace {
-
-double Ms(int64_t us) { return static_cast<double>(us) / 1000.0; }
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-bool AnyText(const PtyTerminal& term) {
-    for (int r = 1; r <= term.Rows(); ++r)
-        if (term.RowText(r).find_first_not_of(' ') != std::string::npos) return true;
-    return false;
-}
 
 constexpr int Runs = 3;
 
@@ -147,11 +133,6 @@ void BinarySize() {
     PrintFigure({"binary_size", static_cast<double>(size) / 1024.0, "KiB", "the vornapp file as built (debug info included)"});
 }
 
-struct Benchmark {
-    const char* Name;
-    void (*Run)();
-};
-
 const Benchmark Benchmarks[] = {
     {"binary_size", BinarySize},
     {"startup", StartUp},
@@ -162,11 +143,4 @@ const Benchmark Benchmarks[] = {
 }  // namespace
 
 // With arguments, runs only the benchmarks named.
-int main(int argc, char** argv) {
-    for (const Benchmark& b : Benchmarks) {
-        bool wanted = argc < 2;
-        for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], b.Name) == 0;
-        if (wanted) b.Run();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(Benchmarks, argc, argv); }

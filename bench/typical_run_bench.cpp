@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "statistics.h"
 #include "process_stats.h"
 #include "vornapp_session.h"
 
@@ -63,19 +64,6 @@ const char* const FormKeys =
 
 // Seventeen one-letter echo answers.
 const char* const EchoKeys = "yNYNNNNNNNNNNNNNY";
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Spread(const std::vector<double>& v) {
-    if (v.empty()) return std::nan("");
-    auto [low, high] = std::minmax_element(v.begin(), v.end());
-    return *high - *low;
-}
 
 double Ms(const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
