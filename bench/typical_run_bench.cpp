@@ -20,6 +20,7 @@
 #include "figures.h"
 #include "statistics.h"
 #include "process_stats.h"
+#include "typical_answers.h"
 #include "vornapp_session.h"
 
 namespace {
@@ -27,43 +28,6 @@ namespace {
 constexpr int Timeout = 20000;
 constexpr int Runs = 3;
 constexpr int PromptWatchMs = 3000;
-
-// The thirty answers as typed: a field typed full moves on by itself, a
-// shorter one ends with Enter.
-const char* const FormKeys =
-    "The Quiet Harbor\r"
-    "Alex\r"
-    "Sampleton\r"
-    "12 Main St.\r"
-    "Millbrook\r"
-    "TX"
-    "75001"
-    "1234"
-    "Harbor Master\r"
-    "\r"
-    "214"
-    "555"
-    "1000"
-    "214"
-    "555"
-    "2000"
-    "07"
-    "04"
-    "68"
-    "9600\r"
-    "Wildcat\r"
-    "Y"
-    "FrontDoor\r"
-    "Squish\r"
-    "Y"
-    "y"
-    "N"
-    "120\r"
-    "3\r"
-    "Y";
-
-// Seventeen one-letter echo answers.
-const char* const EchoKeys = "yNYNNNNNNNNNNNNNY";
 
 double Ms(const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
@@ -125,7 +89,7 @@ bool TypicalRun(RunFigures& run, std::string& why) {
         return false;
     }
     const uint64_t formStart = term.BytesReceived();
-    term.Send(FormKeys);
+    term.Send(TypicalFormKeys);
     if (!WaitForPrompt(term)) {
         why = "the form's prompt did not show";
         return false;
@@ -148,7 +112,7 @@ bool TypicalRun(RunFigures& run, std::string& why) {
         why = "the sign-up did not show";
         return false;
     }
-    term.Send(EchoKeys);
+    term.Send(TypicalEchoKeys);
     if (!WaitForPrompt(term) || !Continue(term)) {
         why = "the sign-up did not end at the main menu";
         return false;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "typical_answers.h"
 #include "vornapp_session.h"
 
 namespace {
@@ -24,43 +25,6 @@ std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The thirty answers as typed: a field that is typed full moves on by
-// itself, a shorter one ends with Enter.
-const char* const FormKeys =
-    "The Quiet Harbor\r"
-    "Alex\r"
-    "Sampleton\r"
-    "12 Main St.\r"
-    "Millbrook\r"
-    "TX"
-    "75001"
-    "1234"
-    "Harbor Master\r"
-    "\r"
-    "214"
-    "555"
-    "1000"
-    "214"
-    "555"
-    "2000"
-    "07"
-    "04"
-    "68"
-    "9600\r"
-    "Wildcat\r"
-    "Y"
-    "FrontDoor\r"
-    "Squish\r"
-    "Y"
-    "y"
-    "N"
-    "120\r"
-    "3\r"
-    "Y";
-
-// Seventeen echo answers: row 3 and row 17 as "Y", row 1 as "y".
-const char* const EchoKeys = "yNYNNNNNNNNNNNNNY";
 
 class TypicalRun : public ::testing::Test {
 protected:
@@ -107,7 +71,7 @@ TEST_F(TypicalRun, FromTheIntroThroughEveryScreenToQuit) {
     // flashes wait their turn.
     Choose(1);
     ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
-    term.Send(FormKeys);
+    term.Send(TypicalFormKeys);
     WaitForPrompt("the form's prompt");
     {
         SCOPED_TRACE(DescribeScreen(term));
@@ -129,7 +93,7 @@ TEST_F(TypicalRun, FromTheIntroThroughEveryScreenToQuit) {
     // Sign up for echos.
     Choose(3);
     ASSERT_TRUE(term.WaitForText("Available Echo's from Vorn Net Net", Timeout)) << DescribeScreen(term);
-    term.Send(EchoKeys);
+    term.Send(TypicalEchoKeys);
     WaitForPrompt("the sign-up's prompt");
     EXPECT_EQ(term.Text(49, 6, 1), "y") << DescribeScreen(term);
     EXPECT_EQ(term.Text(49, 8, 1), "Y");
