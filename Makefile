@@ -22,7 +22,8 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vornapp
 	@$(BUILD)/src/vornapp
 
 test: setup
