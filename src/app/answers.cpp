@@ -24,3 +24,17 @@ const EchoEntry EchoTable[EchoCount] = {
 };
 
 bool IsYes(const std::string& answer) { return answer == "Y" || answer == "y"; }
+
+std::vector<int> YesAnswersInListingOrder(std::span<const std::string* const> answers) {
+    std::vector<int> order;
+    for (const char* yes : {"Y", "y"})
+        for (size_t i = 0; i < answers.size(); ++i)
+            if (*answers[i] == yes) order.push_back(static_cast<int>(i));
+    return order;
+}
+
+std::vector<int> ChosenEchoRows() {
+    std::array<const std::string*, EchoCount> choices;
+    for (int i = 0; i < EchoCount; ++i) choices[i] = &Answers.EchoChoices[i];
+    return YesAnswersInListingOrder(choices);
+}

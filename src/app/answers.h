@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 constexpr int EchoCount = 17;
 
@@ -58,3 +60,10 @@ extern const EchoEntry EchoTable[EchoCount];
 
 // A one-character answer is yes when it is exactly "Y" or "y".
 bool IsYes(const std::string& answer);
+
+// Where yes answers are listed (the echo areas, the modem lines), every "Y"
+// comes first, then every "y", each group in the given order: the positions
+// of those answers in that order.
+std::vector<int> YesAnswersInListingOrder(std::span<const std::string* const> answers);
+// The EchoTable rows chosen in EchoChoices, in listing order.
+std::vector<int> ChosenEchoRows();

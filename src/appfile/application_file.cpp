@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/answers.h"
+#include "ui/box_line.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ constexpr char BoxBottomRight = '\xD9';
 constexpr char BoxHorizontal = '\xC4';
 constexpr char BoxVertical = '\xB3';
 
-std::string BoxLine(char left, std::string_view content, char fill, char right) {
-    std::string line(BoxIndent, ' ');
-    line += left;
-    line += content;
-    if (content.size() < BoxWidth) line.append(BoxWidth - content.size(), fill);
-    line += right;
-    return line;
-}
-
 std::string Join(std::initializer_list<std::string_view> pieces) {
     std::string text;
     for (std::string_view piece : pieces) text += piece;
@@ -38,17 +30,13 @@ void WriteModemLines(CheckedFile& file) {
                                           &Answers.SupportsMnp};
     const char* const lines[] = {"Modem Supports V.32: Yes ", "Modem Supports V.42: Yes ",
                                  "Modem Supports MNP: Yes "};
-    for (const char* yes : {"Y", "y"})
-        for (int i = 0; i < 3; ++i)
-            if (*answers[i] == yes) WriteLineChecked(file, lines[i]);
+    for (int i : YesAnswersInListingOrder(answers)) WriteLineChecked(file, lines[i]);
 }
 
 void WriteEchoBox(CheckedFile& file) {
     WriteLineChecked(file, EchoBoxTop());
     WriteLineChecked(file, EchoBoxRow("Sysop Echo"));
-    for (const char* yes : {"Y", "y"})
-        for (int i = 0; i < EchoCount; ++i)
-            if (Answers.EchoChoices[i] == yes) WriteLineChecked(file, EchoBoxRow(EchoTable[i].FileLabel));
+    for (int i : ChosenEchoRows()) WriteLineChecked(file, EchoBoxRow(EchoTable[i].FileLabel));
     WriteLineChecked(file, EchoBoxBottom());
 }
 
@@ -56,9 +44,13 @@ void WriteEchoBox(CheckedFile& file) {
 
 std::string ApplicationFileName() { return Answers.FirstName + ".APP"; }
 
-std::string EchoBoxRow(std::string_view label) { return BoxLine(BoxVertical, label, ' ', BoxVertical); }
-std::string EchoBoxTop() { return BoxLine(BoxTopLeft, {}, BoxHorizontal, BoxTopRight); }
-std::string EchoBoxBottom() { return BoxLine(BoxBottomLeft, {}, BoxHorizontal, BoxBottomRight); }
+std::string EchoBoxRow(std::string_view label) {
+    return BoxLine(BoxIndent, BoxVertical, label, BoxWidth, ' ', BoxVertical);
+}
+std::string EchoBoxTop() { return BoxLine(BoxIndent, BoxTopLeft, {}, BoxWidth, BoxHorizontal, BoxTopRight); }
+std::string EchoBoxBottom() {
+    return BoxLine(BoxIndent, BoxBottomLeft, {}, BoxWidth, BoxHorizontal, BoxBottomRight);
+}
 
 void WriteApplicationBody(CheckedFile& file) {
     const AnswersRecord& a = Answers;

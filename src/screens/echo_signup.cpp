@@ -6,6 +6,7 @@
 
 #include "app/answers.h"
 #include "console/console.h"
+#include "ui/box_line.h"
 #include "ui/fade.h"
 #include "ui/field.h"
 #include "ui/prompt.h"
@@ -18,18 +19,17 @@ constexpr int LabelWidth = 24;
 constexpr int16_t AnswerColumn = 49;
 constexpr int16_t FirstAnswerRow = 6;
 
+constexpr size_t BoxInside = 26;  // the label, the answer cell and a blank
+
 std::string BoxEdge(char left, char right) {
-    return std::string(BoxIndent, ' ') + left + std::string(26, '\xC4') + right + std::string(BoxMargin, ' ');
+    return BoxLine(BoxIndent, left, {}, BoxInside, '\xC4', right) + std::string(BoxMargin, ' ');
 }
 
 std::string BoxRow(std::string_view label) {
-    std::string line(BoxIndent, ' ');
-    line += '\xB3';
-    line += label;
-    line.append(static_cast<size_t>(LabelWidth) - label.size(), ' ');
-    line += "\xB0 \xB3";
-    line.append(BoxMargin, ' ');
-    return line;
+    std::string content(label);
+    content.append(static_cast<size_t>(LabelWidth) - label.size(), ' ');
+    content += "\xB0 ";
+    return BoxLine(BoxIndent, '\xB3', content, BoxInside, ' ', '\xB3') + std::string(BoxMargin, ' ');
 }
 
 }  // namespace

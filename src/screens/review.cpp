@@ -6,13 +6,14 @@
 
 #include "app/answers.h"
 #include "console/console.h"
+#include "ui/box_line.h"
 #include "ui/fade.h"
 #include "ui/prompt.h"
 
 namespace {
 
 constexpr int BoxIndent = 24;
-constexpr int BoxInside = 25;
+constexpr size_t BoxInside = 25;
 
 void ShowAnswersPage() {
     const AnswersRecord& a = Answers;
@@ -48,15 +49,6 @@ void ShowAnswersPage() {
         PutLine("Bre Game: Nope");
 }
 
-void PutBoxRow(std::string_view label) {
-    std::string line(BoxIndent, ' ');
-    line += '\xB3';
-    line += label;
-    if (label.size() < BoxInside) line.append(BoxInside - label.size(), ' ');
-    line += '\xB3';
-    PutLine(line);
-}
-
 // The required area first, then every area answered "Y", then every area
 // answered "y", each group in table order.
 void ShowEchoPage() {
@@ -64,12 +56,10 @@ void ShowEchoPage() {
     ClearScreen();
     SetForeground(5);
     PutLine("I want these echo's turned on!");
-    PutLine(std::string(BoxIndent, ' ') + '\xDA' + std::string(BoxInside, '\xC4') + '\xBF');
-    PutBoxRow("Sysop Echo");
-    for (const char* answer : {"Y", "y"})
-        for (int i = 0; i < EchoCount; ++i)
-            if (Answers.EchoChoices[static_cast<size_t>(i)] == answer) PutBoxRow(EchoTable[i].ReviewLabel);
-    PutLine(std::string(BoxIndent, ' ') + '\xC0' + std::string(BoxInside, '\xC4') + '\xD9');
+    PutLine(BoxLine(BoxIndent, '\xDA', {}, BoxInside, '\xC4', '\xBF'));
+    PutLine(BoxLine(BoxIndent, '\xB3', "Sysop Echo", BoxInside, ' ', '\xB3'));
+    for (int i : ChosenEchoRows()) PutLine(BoxLine(BoxIndent, '\xB3', EchoTable[i].ReviewLabel, BoxInside, ' ', '\xB3'));
+    PutLine(BoxLine(BoxIndent, '\xC0', {}, BoxInside, '\xC4', '\xD9'));
     PutLine();
 }
 

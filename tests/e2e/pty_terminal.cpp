@@ -430,3 +430,7 @@ termios PtyTerminal::Modes() const {
     tcgetattr(slave_, &t);
     return t;
 }
+
+bool EndedBy(const ExitResult& end, int signal) {
+    return (end.Signalled && end.Signal == signal) || (end.Exited && end.Code == 128 + signal);
+}

@@ -81,6 +81,9 @@ struct ExitResult {
     int Signal = 0;
 };
 
+// Ended by the signal itself, or by an exit with the shell's 128 + signal.
+bool EndedBy(const ExitResult& end, int signal);
+
 class PtyTerminal {
 public:
     PtyTerminal();

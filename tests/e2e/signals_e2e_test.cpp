@@ -12,11 +12,6 @@ namespace {
 
 constexpr int Timeout = 20000;
 
-// Ended by the signal itself, or by an exit with the shell's 128 + signal.
-bool EndedBy(const ExitResult& end, int signal) {
-    return (end.Signalled && end.Signal == signal) || (end.Exited && end.Code == 128 + signal);
-}
-
 TEST(SignalsE2e, EndTheProgramWithTheTerminalRestored) {
     for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
         SCOPED_TRACE(strsignal(signal));

@@ -23,10 +23,6 @@ constexpr int Timeout = 20000;
 // failing the test.
 constexpr int ExitBoundMs = 2000;
 
-bool EndedBy(const ExitResult& end, int signal) {
-    return (end.Signalled && end.Signal == signal) || (end.Exited && end.Code == 128 + signal);
-}
-
 bool FormFieldShows(const PtyTerminal& term, const std::string& text) {
     return term.Text(21, 11, static_cast<int>(text.size())) == text;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "screen_snapshot.h"
 #include "typical_answers.h"
 #include "vornapp_session.h"
 
@@ -19,11 +20,6 @@ bool PromptShown(const PtyTerminal& term) { return IntroPromptShown(term); }
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class TypicalRun : public ::testing::Test {
@@ -127,7 +123,7 @@ TEST_F(TypicalRun, FromTheIntroThroughEveryScreenToQuit) {
     ASSERT_TRUE(term.WaitUntil([&] { return FileExists(file); }, Timeout)) << "no " << file;
     WaitForPrompt("the prompt after the save");
     ContinueToMainMenu();
-    std::string saved = ReadFile(file);
+    std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600"),
               std::string::npos)
         << saved;

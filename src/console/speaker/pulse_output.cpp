@@ -62,10 +62,10 @@ std::string FindPulseServer() {
 
 bool PulseOpen(const std::string& server, int rate, int periodFrames, int bufferFrames) {
     if (server.empty() || !LoadPulse()) return false;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(rate);
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = static_cast<uint32_t>(rate);
+    sampleFormat.channels = 1;
     // A short buffer refilled a period at a time: the delay between a call
     // and its sound stays small and the same.
     pa_buffer_attr attributes{};
@@ -76,7 +76,7 @@ bool PulseOpen(const std::string& server, int rate, int periodFrames, int buffer
     attributes.fragsize = static_cast<uint32_t>(-1);
     int error = 0;
     Stream = Pulse.New(server == "default" ? nullptr : server.c_str(), "vornapp", PA_STREAM_PLAYBACK,
-                       nullptr, "speaker", &spec, nullptr, &attributes, &error);
+                       nullptr, "speaker", &sampleFormat, nullptr, &attributes, &error);
     return Stream != nullptr;
 }
 

@@ -17,7 +17,6 @@ std::atomic<bool> ShutDown{false};
 void SpeakerTone(int hz) {
     if (ShutDown.load()) return;
     if (hz < 0) hz = 0;
-    if (hz > 0 && hz <= 18) return;  // below the timer's range: the old tone goes on
     if (Chosen == Route::Undecided) {
         if (hz == 0) return;  // nothing sounds yet
         Chosen = PcSpeakerOpen() ? Route::PcSpeaker : Route::Audio;

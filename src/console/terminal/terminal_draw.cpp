@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -38,8 +39,7 @@ void ShowNotice() {
                            "Please make it larger."};
     int top = LINES / 2 - 2;
     for (int i = 0; i < 4; ++i) {
-        int length = 0;
-        while (lines[i][length] != '\0') ++length;
+        int length = static_cast<int>(std::strlen(lines[i]));
         int left = COLS > length ? (COLS - length) / 2 : 0;
         if (top + i >= 0 && top + i < LINES) mvwaddnstr(stdscr, top + i, left, lines[i], COLS);
     }

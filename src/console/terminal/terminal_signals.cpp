@@ -99,6 +99,15 @@ void AppendCapability(const char* capability) {
     }
 }
 
+// Back from a stop: whatever ran meanwhile may have changed the terminal's
+// modes, palette and screen.
+void ReenterTerminal() {
+    reset_prog_mode();
+    ForgetSentPalette();
+    ApplyTerminalSize();
+    BackendPresent();
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -145,10 +154,7 @@ void SuspendProgram() {
     Catch(SIGTSTP, OnSignal, SA_RESTART);
     continueArrived = 0;
     suspendArrived = 0;
-    reset_prog_mode();
-    ForgetSentPalette();
-    ApplyTerminalSize();
-    BackendPresent();
+    ReenterTerminal();
 }
 
 bool ActOnSignals() {
@@ -158,13 +164,9 @@ bool ActOnSignals() {
         SuspendProgram();
     }
     if (continueArrived) {
-        // Stopped and continued from outside: whatever ran meanwhile may have
-        // changed the terminal's modes and screen.
+        // Stopped and continued from outside.
         continueArrived = 0;
-        reset_prog_mode();
-        ForgetSentPalette();
-        ApplyTerminalSize();
-        BackendPresent();
+        ReenterTerminal();
     }
     if (resizeArrived) {
         resizeArrived = 0;
