@@ -1,14 +1,12 @@
 #include "app/main_menu.h"
 
-#include <chrono>
-
-#include "app/banner.h"
 #include "appfile/save_command.h"
 #include "console/console.h"
 #include "screens/application_form.h"
 #include "screens/echo_list.h"
 #include "screens/echo_signup.h"
 #include "screens/intro.h"
+#include "screens/main_screen.h"
 #include "screens/quit_screen.h"
 #include "screens/review.h"
 #include "ui/menu.h"
@@ -20,41 +18,9 @@ const char* const MainMenuTexts[6] = {
     "  Look at Answers",  "    Save Answers",    "       Quit",
 };
 
-// Hundredths of a second since midnight, local time.
-uint32_t TimeOfDayHundredths() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    auto hundredths = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000 / 10;
-    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
-                                 hundredths);
-}
-
-// A linear congruential generator; the high bits give an even draw.
-uint32_t randomState = 0;
-
-int RandomBelow(int limit) {
-    randomState = randomState * 134775813u + 1u;
-    return static_cast<int>((static_cast<uint64_t>(randomState) * static_cast<uint32_t>(limit)) >> 32);
-}
-
 LightbarMenu mainMenu;
 
 }  // namespace
-
-int BannerColourForSeed(uint32_t seed) {
-    randomState = seed;
-    int colour = RandomBelow(15);
-    return colour == 0 ? 1 : colour;
-}
-
-void DrawMainScreen() {
-    ClearScreen();
-    SetForeground(BannerColourForSeed(TimeOfDayHundredths()));
-    for (const char* line : MainBanner) PutLine(line);
-}
 
 void MainMenuLoop() {
     for (;;) {

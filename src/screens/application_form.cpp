@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/answers.h"
-#include "app/main_menu.h"
+#include "screens/main_screen.h"
 #include "console/console.h"
 #include "ui/fade.h"
 #include "ui/field.h"

@@ -1,9 +1,10 @@
 #include "app/main_menu.h"
+#include "screens/main_screen.h"
 
 #include <map>
 #include <string>
 
-#include "app/banner.h"
+#include "screens/main_banner.h"
 #include "console_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/banner.h"
+#include "screens/main_banner.h"
 #include "console_fixture.h"
 #include "expected_screen.h"
 

@@ -47,6 +47,7 @@ void Schedule(int64_t atUs, int byte) {
 }  // namespace
 
 void HeadlessReset() {
+    UseBackend(HeadlessBackend);
     script.clear();
     nowUs = 0;
     lastKeyUs = 0;
@@ -71,9 +72,9 @@ int64_t HeadlessNowUs() { return nowUs; }
 double HeadlessNowMs() { return static_cast<double>(nowUs) / 1000.0; }
 size_t HeadlessKeysLeft() { return script.size(); }
 
-void BackendStart() {}
+static void HeadlessStart() {}
 
-void BackendPresent() {
+static void HeadlessPresent() {
     ++HeadlessPresents;
     DirtyRows = 0;
     if (PaletteDirty) {
@@ -84,9 +85,9 @@ void BackendPresent() {
     }
 }
 
-int64_t BackendNowUs() { return nowUs; }
+static int64_t HeadlessClockUs() { return nowUs; }
 
-void BackendWait(int64_t deadlineUs, bool stopOnKey) {
+static void HeadlessWait(int64_t deadlineUs, bool stopOnKey) {
     if (deadlineUs >= 0 && deadlineUs < nowUs) deadlineUs = nowUs;
     if (!stopOnKey) {
         Deliver(deadlineUs);
@@ -105,13 +106,24 @@ void BackendWait(int64_t deadlineUs, bool stopOnKey) {
     nowUs = deadlineUs;
 }
 
-void BackendTone(int hz) {
+static void HeadlessTone(int hz) {
     if (!HeadlessTones.empty() && HeadlessTones.back().Hz == 0 && hz == 0) return;
     if (HeadlessTones.empty() && hz == 0) return;
     HeadlessTones.push_back({nowUs, hz});
 }
 
-void BackendExit(int status) { throw ProgramEnded{status}; }
+[[noreturn]] static void HeadlessExit(int status) { throw ProgramEnded{status}; }
+
+const ConsoleBackend HeadlessBackend = {
+    HeadlessStart, HeadlessPresent, HeadlessClockUs, HeadlessWait, HeadlessTone, HeadlessExit,
+};
+
+namespace {
+
+// Test programs that start the console before any reset still get this one.
+const bool headlessChosen = (UseBackend(HeadlessBackend), true);
+
+}  // namespace
 
 std::string ScreenRowText(int row) {
     std::string text;

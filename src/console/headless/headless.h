@@ -10,7 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/console.h"
+
+// The headless device; HeadlessReset makes it the console's.
+extern const ConsoleBackend HeadlessBackend;
 
 // Thrown instead of ending the process.
 struct ProgramEnded {

@@ -58,5 +58,13 @@ enum class CursorAtEnd : uint8_t {
     AtConsoleCursor,  // the program ended: its last text stays, the shell goes on below it
     BelowScreen,      // interrupted: on a fresh line under the 25 rows
 };
+// The device's routines (the console reaches them through TerminalBackend).
+void TerminalStart();
+void TerminalPresent();
+int64_t TerminalNowUs();
+void TerminalWait(int64_t deadlineUs, bool stopOnKey);
+void TerminalTone(int hz);
+[[noreturn]] void TerminalExit(int status);
+
 // endwin, colours and attributes back to the terminal's, the cursor placed.
 void RestoreTerminal(CursorAtEnd cursor);

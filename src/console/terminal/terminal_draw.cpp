@@ -72,7 +72,7 @@ void ApplyTerminalSize() {
     RedrawEverything();
 }
 
-void BackendPresent() {
+void TerminalPresent() {
     if (!TerminalUp) return;
     if (WindowTooSmall() && !DrawEvenIfSmall) {
         if (!noticeOnScreen) ShowNotice();

@@ -76,13 +76,13 @@ void DefineAlternativeKeys() {
         if (key_defined(key.Sequence) == 0) define_key(key.Sequence, key.Code);
 }
 
-int64_t BackendNowUs() {
+int64_t TerminalNowUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
 }
 
-void BackendWait(int64_t deadlineUs, bool stopOnKey) {
+void TerminalWait(int64_t deadlineUs, bool stopOnKey) {
     if (!TerminalUp) return;
     bool readable = false;
     for (;;) {
@@ -98,7 +98,7 @@ void BackendWait(int64_t deadlineUs, bool stopOnKey) {
         // While the window is too small the program waits here, keys kept,
         // until it is large enough again.
         bool held = WindowTooSmall();
-        int64_t now = BackendNowUs();
+        int64_t now = TerminalNowUs();
         if (!held) {
             if (stopOnKey && !KeyQueueEmpty()) return;
             if (deadlineUs >= 0 && now >= deadlineUs) return;

@@ -105,7 +105,7 @@ void ReenterTerminal() {
     reset_prog_mode();
     ForgetSentPalette();
     ApplyTerminalSize();
-    BackendPresent();
+    TerminalPresent();
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ bool ActOnSignals() {
     if (resizeArrived) {
         resizeArrived = 0;
         ApplyTerminalSize();
-        BackendPresent();
+        TerminalPresent();
     }
     if (breakArrived) {
         breakArrived = 0;

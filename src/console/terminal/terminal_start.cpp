@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/speaker/speaker.h"
 #include "console/terminal/terminal.h"
+#include "console/terminal/terminal_backend.h"
 
 int TerminalFd = -1;
 bool TerminalUp = false;
@@ -69,7 +70,7 @@ void KeepNormalScreen() {
 
 }  // namespace
 
-void BackendStart() {
+void TerminalStart() {
     std::setlocale(LC_ALL, "");
     FILE* out = stdout;
     FILE* in = stdin;
@@ -129,11 +130,11 @@ void RestoreTerminal(CursorAtEnd cursor) {
     if (cursor == CursorAtEnd::BelowScreen) SendToTerminal("\r\n");
 }
 
-void BackendExit(int status) {
+void TerminalExit(int status) {
     SpeakerShutdown();
     if (TerminalUp) {
         DrawEvenIfSmall = true;
-        BackendPresent();
+        TerminalPresent();
         RestoreTerminal(CursorAtEnd::AtConsoleCursor);
         TerminalUp = false;
     }
@@ -141,4 +142,8 @@ void BackendExit(int status) {
     std::exit(status);
 }
 
-void BackendTone(int hz) { SpeakerTone(hz); }
+void TerminalTone(int hz) { SpeakerTone(hz); }
+
+const ConsoleBackend TerminalBackend = {
+    TerminalStart, TerminalPresent, TerminalNowUs, TerminalWait, TerminalTone, TerminalExit,
+};

@@ -1,4 +1,4 @@
-#include "app/banner.h"
+#include "screens/main_banner.h"
 
 // The network's name in block letters beside its emblem, and the rule.
 const char* const MainBanner[MainBannerLines] = {
