@@ -1,15 +1,43 @@
 #include <cstdio>
-#include <cstring>
 
+#include "app/command_line.h"
+#include "app/device_choice.h"
+#include "app/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
-#include "console/terminal/terminal_backend.h"
+
+namespace {
+
+// --help and --version: the text, then a check that it got out.
+int PrintAndEnd(void (*print)(std::FILE*)) {
+    print(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("vornapp: cannot write to standard output");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        PrintVersion(stdout);
-        return 0;
+    CommandLine commandLine;
+    if (!ParseCommandLine(argc, argv, commandLine, stderr)) return UsageStatus;
+    switch (commandLine.Action) {
+    case ProgramAction::Help:
+        return PrintAndEnd(PrintUsage);
+    case ProgramAction::Version:
+        return PrintAndEnd(PrintVersion);
+    case ProgramAction::Run:
+        break;
     }
-    UseBackend(TerminalBackend);
+    if (commandLine.Door) return RunDoor(commandLine);
+    // Before anything touches a terminal: a full-screen program has nothing
+    // to show into a file or a pipe, and nothing to read from one.
+    if (!StandardStreamsAreTerminals()) {
+        std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
+        return 1;
+    }
+    UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();
 }

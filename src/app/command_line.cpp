@@ -1,0 +1,100 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr int MostIdleMinutes = 24 * 60;
+
+bool Refuse(std::FILE* err, const char* format, std::string_view what) {
+    std::fprintf(err, format, static_cast<int>(what.size()), what.data());
+    std::fputs("\nTry 'vornapp --help'.\n", err);
+    return false;
+}
+
+// A whole number of minutes, 1 to a day, digits only.
+bool ReadMinutes(std::string_view text, int& minutes) {
+    if (text.empty() || text.size() > 4) return false;
+    int value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        value = value * 10 + (ch - '0');
+    }
+    if (value < 1 || value > MostIdleMinutes) return false;
+    minutes = value;
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine, std::FILE* err) {
+    CommandLine parsed;
+    bool idleGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.Action = ProgramAction::Help;
+        } else if (arg == "--version") {
+            parsed.Action = ProgramAction::Version;
+        } else if (arg == "--ansi-bbs") {
+            parsed.AnsiBbs = true;
+        } else if (arg == "--stdio") {
+            parsed.Stdio = true;
+        } else if (arg == "--door32" || arg == "--idle-minutes") {
+            if (i + 1 >= argc) return Refuse(err, "vornapp: option '%.*s' needs a value", arg);
+            std::string_view value = argv[++i];
+            if (arg == "--door32") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
+                parsed.Door = true;
+                parsed.DropFile = std::string(value);
+            } else {
+                if (!ReadMinutes(value, parsed.IdleMinutes))
+                    return Refuse(err, "vornapp: --idle-minutes takes a number of minutes from 1 to 1440, not '%.*s'",
+                                  value);
+                idleGiven = true;
+            }
+        } else {
+            return Refuse(err, "vornapp: unknown option '%.*s'", arg);
+        }
+    }
+    // --help and --version stand alone: the first other argument is the odd one.
+    if (parsed.Action != ProgramAction::Run && argc > 2) {
+        std::string_view first = argv[1];
+        bool firstIsAction = first == "--help" || first == "-h" || first == "--version";
+        return Refuse(err, "vornapp: unknown option '%.*s'", firstIsAction ? argv[2] : argv[1]);
+    }
+    if (!parsed.Door && parsed.Stdio) return Refuse(err, "vornapp: option '%.*s' is for door mode (--door32 FILE)", "--stdio");
+    if (!parsed.Door && idleGiven)
+        return Refuse(err, "vornapp: option '%.*s' is for door mode (--door32 FILE)", "--idle-minutes");
+    if (parsed.Door && parsed.AnsiBbs)
+        return Refuse(err, "vornapp: option '%.*s' goes without --door32: a door always speaks ANSI-BBS", "--ansi-bbs");
+    commandLine = parsed;
+    return true;
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fputs(
+        "Usage: vornapp [--ansi-bbs]\n"
+        "       vornapp --door32 FILE [--stdio] [--idle-minutes N]\n"
+        "       vornapp --help | --version\n"
+        "\n"
+        "Fills in an application to join Vorn Net, a FidoNet-style echomail network,\n"
+        "on a full 80x25 text screen, and saves it as <FirstName>.APP in the current\n"
+        "directory: a letter with the answers and a nodelist line, to send to the hub.\n"
+        "\n"
+        "Options:\n"
+        "  --ansi-bbs         speak code page 437 and ANSI-BBS to the terminal\n"
+        "                     (SyncTERM, NetRunner, ANSI.SYS); the default when TERM\n"
+        "                     is ansi, ansi-bbs, pcansi, syncterm or cterm\n"
+        "  --door32 FILE      run as a BBS door for the caller in the DOOR32.SYS drop\n"
+        "                     file FILE; the file goes to <record>/<FirstName>.APP\n"
+        "  --stdio            door mode: the caller is on standard input and output\n"
+        "  --idle-minutes N   door mode: end after N minutes without a key (default 5)\n"
+        "  --help             show this text and exit\n"
+        "  --version          show the version and the hub it applies to, and exit\n"
+        "\n"
+        "Keys: arrows, Home, End move the bar; Enter picks; Esc leaves; Backspace erases.\n"
+        "\n"
+        "More in man vornapp.\n",
+        out);
+}

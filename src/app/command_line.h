@@ -1,0 +1,29 @@
+// What the program was asked to do on its command line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class ProgramAction { Run, Help, Version };
+
+struct CommandLine {
+    ProgramAction Action = ProgramAction::Run;
+    // Speak code page 437 and ANSI-BBS to the terminal instead of terminfo.
+    bool AnsiBbs = false;
+    // Door mode: the DOOR32.SYS drop file that describes the caller.
+    bool Door = false;
+    std::string DropFile;
+    // Door mode: the caller is on standard input and output.
+    bool Stdio = false;
+    // Door mode: minutes without a key before the door ends.
+    int IdleMinutes = 5;
+};
+
+// Status of a run that was given a bad command line.
+constexpr int UsageStatus = 2;
+
+// Reads argv[1..argc-1]. On a bad argument it writes one line naming it and
+// a hint on `err` and returns false.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine, std::FILE* err);
+
+void PrintUsage(std::FILE* out);
