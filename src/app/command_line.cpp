@@ -93,7 +93,7 @@ void PrintUsage(std::FILE* out) {
         "  --help             show this text and exit\n"
         "  --version          show the version and the hub it applies to, and exit\n"
         "\n"
-        "Keys: arrows, Home, End move the bar; Enter picks; Esc leaves; Backspace erases.\n"
+        "Keys: arrows, Home and End move the bar, Enter picks, Esc leaves the menu.\n"
         "\n"
         "More in man vornapp.\n",
         out);
