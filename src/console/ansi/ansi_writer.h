@@ -1,0 +1,42 @@
+// The bytes that bring a code page 437 ANSI-BBS terminal (CTerm, ANSI.SYS,
+// NetRunner, a telnet client that says "ansi") in line with video memory.
+// One byte per cell as it is in video memory, never UTF-8; only the escape
+// sequences all of them take (cursor position, erase, SGR 0/1/5/7, 30-37,
+// 40-47, cursor show/hide); written so that it does not matter whether the
+// terminal wraps as soon as column 80 is written or at the next character.
+// Pure functions over a model of the terminal: no I/O here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/colour_quantise.h"
+#include "console/console.h"
+
+// What the terminal shows, as far as the link knows.
+struct AnsiTerminalState {
+    bool Known = false;  // false: nothing is known; the next update redraws all
+    Cell Cells[ScreenRows][ScreenColumns];
+    int CursorColumn = 1, CursorRow = 1;  // where the terminal's cursor stands
+    bool CursorKnown = false;              // false after a write that may have wrapped
+    uint8_t Attr = 0x07;                   // the terminal's current rendition
+    bool AttrKnown = false;
+};
+
+// Appends to `out` the bytes that make the terminal show `video` with the
+// cursor at (cursorColumn, cursorRow), each attribute drawn through `look`
+// (the colours a fade currently shows them as; identity when no fade is on),
+// and brings `shown` up to date. Sends only what differs.
+void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
+                int cursorRow, const TextColourMap& look, std::string& out);
+
+// The colour map that draws every attribute as it is.
+TextColourMap IdentityColourMap();
+
+// CTerm's palette: the OSC 4 sequences that set the sixteen text colours the
+// terminal shows to those of `palette` (256 DAC entries), for the entries
+// that differ from `sent`, which is brought up to date. `sentKnown` false:
+// send all sixteen.
+void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out);
+// CTerm's palette back to its own (OSC 104).
+std::string AnsiPaletteReset();
