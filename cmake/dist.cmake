@@ -28,8 +28,11 @@ if(VORNAPP_DPKG_BUILDFLAGS)
       message(FATAL_ERROR "dpkg-buildflags --get ${name} failed")
     endif()
   endforeach()
-  set(CMAKE_C_FLAGS "${CPPFLAGS} ${CFLAGS}" CACHE STRING "C flags" FORCE)
-  set(CMAKE_CXX_FLAGS "${CPPFLAGS} ${CXXFLAGS}" CACHE STRING "C++ flags" FORCE)
+  # The build directory too, so that the program's bytes (its build ID) do
+  # not depend on where it was built.
+  set(build_map "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+  set(CMAKE_C_FLAGS "${CPPFLAGS} ${CFLAGS} ${build_map}" CACHE STRING "C flags" FORCE)
+  set(CMAKE_CXX_FLAGS "${CPPFLAGS} ${CXXFLAGS} ${build_map}" CACHE STRING "C++ flags" FORCE)
   set(CMAKE_EXE_LINKER_FLAGS "${LDFLAGS}" CACHE STRING "Linker flags" FORCE)
 else()
   message(WARNING "dpkg-buildflags (package dpkg-dev) is missing: "
