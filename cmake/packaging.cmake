@@ -4,8 +4,8 @@
 # manual page in CMAKE_INSTALL_MANDIR/man1, and the README and the LICENSE in
 # CMAKE_INSTALL_DOCDIR. `cpack -G DEB` (make package) builds a Debian package
 # of the program, its manual page and its README, with the Debian copyright
-# file and changelog in place of the LICENSE (component Debian, which a plain
-# `cmake --install` leaves out).
+# file and changelog in place of the LICENSE, and lintian's overrides
+# (component Debian, which a plain `cmake --install` leaves out).
 include(GNUInstallDirs)
 
 set(VORNAPP_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -74,6 +74,8 @@ else()
 endif()
 install(FILES ${VORNAPP_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT Debian EXCLUDE_FROM_ALL)
+install(FILES ${VORNAPP_PACKAGING_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME vornapp COMPONENT Debian EXCLUDE_FROM_ALL)
 
 # The compressed files are made with the program.
 add_custom_target(vornapp_docs ALL DEPENDS ${man_page_gz} ${changelog_gz})
