@@ -14,6 +14,10 @@ cd "$(dirname "$0")/.."
 dir=${1:?usage: scripts/dist.sh DIR [install [PREFIX] | package]}
 action=${2:-build}
 jobs=${JOBS:-$(nproc)}
+case $action in
+  build | install | package) ;;
+  *) echo "dist: unknown action '$action' (install, package)" >&2; exit 2 ;;
+esac
 
 flags=()
 [ -n "${MAINTAINER:-}" ] && flags+=("-DVORNAPP_PACKAGE_MAINTAINER=$MAINTAINER")
@@ -54,5 +58,4 @@ case $action in
       echo "dist: lintian is missing (apt-get install lintian): the package is not checked" >&2
     fi
     ;;
-  *) echo "dist: unknown action '$action' (install, package)" >&2; exit 2 ;;
 esac
