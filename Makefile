@@ -4,9 +4,13 @@
 # make fuzz   builds and runs only the fuzz targets
 # make bench  builds and runs the benchmarks
 # make pictures  remakes the README's screen pictures and sample file in docs/
-# make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp and its man page
-# make package  builds the Debian package in $(BUILD)
+# make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp, its man page,
+#             README and LICENSE (built in $(DIST): the program alone, Release,
+#             Debian's hardening flags, stripped)
+# make package [MAINTAINER='Name <address>']   builds the Debian package in
+#             $(DIST) and checks it with lintian
 BUILD ?= build
+DIST ?= $(BUILD)-dist
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build run test fuzz bench pictures install package clean
@@ -14,7 +18,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh --log $(BUILD)/setup.log test
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -38,12 +42,13 @@ bench: build
 pictures: build
 	@$(BUILD)/tools/readme_pictures docs
 
-install: build
-	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+install:
+	@scripts/setup.sh --log $(DIST)/setup.log program
+	@JOBS=$(JOBS) scripts/dist.sh $(DIST) install $(PREFIX)
 
-package: build
-	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev" >&2; exit 1; }
-	@cd $(BUILD) && cpack -G DEB
+package:
+	@scripts/setup.sh --log $(DIST)/setup.log package
+	@JOBS=$(JOBS) scripts/dist.sh $(DIST) package
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(DIST)

@@ -44,9 +44,10 @@ void FillAnswers() {
     Answers.City = "Millbrook";
     Answers.State = "TX";
     Answers.ModemSpeed = "14400";
-    Answers.AcceptsMail24h = Answers.SupportsV32b = Answers.SupportsV42b = Answers.SupportsMnp = "Y";
-    Answers.WantsBreGame = "Y";
-    for (std::string& choice : Answers.EchoChoices) choice = "Y";
+    // Characters, not one-letter literals: see GCC bug 105329 (a false -Wrestrict at -O3).
+    Answers.AcceptsMail24h = Answers.SupportsV32b = Answers.SupportsV42b = Answers.SupportsMnp = 'Y';
+    Answers.WantsBreGame = 'Y';
+    for (std::string& choice : Answers.EchoChoices) choice = 'Y';
 }
 
 // The file steps of the save in this process, on the headless console.

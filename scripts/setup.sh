@@ -1,10 +1,31 @@
 #!/usr/bin/env bash
-# Installs what building and testing vornapp needs, when it is missing.
+# Installs the Debian packages that a task needs, when they are missing.
+#   scripts/setup.sh [--log FILE] [program|package|test]
+#   program  building the program that is installed (make install)
+#   package  that, and making and checking its Debian package (make package)
+#   test     everything: the tests, the sanitizers, fuzzing, the benchmarks
+#            and the package (make test, make run; the default)
+# The package manager's output goes to FILE (default build/setup.log); on
+# the terminal there is one line per step.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libvterm-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libpulse-dev libasound2-dev libclang-rt-14-dev dialog
-          strace dpkg-dev)
+log=build/setup.log
+if [ "${1:-}" = --log ]; then
+  log=${2:?setup: --log needs a file name}
+  shift 2
+fi
+task=${1:-test}
+
+program=(cmake ninja-build g++ pkg-config libncurses-dev libpulse-dev libasound2-dev)
+package=("${program[@]}" dpkg-dev lintian)
+test=("${package[@]}" clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev
+      libbenchmark-dev dialog strace)
+case $task in
+  program) packages=("${program[@]}") ;;
+  package) packages=("${package[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  *) echo "setup: unknown task '$task' (program, package, test)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -12,7 +33,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "setup: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
@@ -24,6 +44,29 @@ else
   echo "setup: install them as root (apt-get install ${missing[*]}) and run this again." >&2
   exit 1
 fi
+
+mkdir -p "$(dirname "$log")"
+: >"$log"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Runs one apt-get step (as root) with its output in the log; on failure
+# shows the log's end and the command to run again by hand.
+Step() {
+  local what=$1
+  shift
+  echo "setup: $what (log: $log)"
+  echo "+ $*" >>"$log"
+  if ! "${sudo[@]}" "$@" >>"$log" 2>&1 </dev/null; then
+    echo "setup: $what failed; the end of $log:" >&2
+    tail -n 20 "$log" | sed 's/^/  /' >&2
+    local as_root=""
+    [ "$(id -u)" -eq 0 ] || as_root="sudo "
+    echo "setup: to try again: ${as_root}$*" >&2
+    exit 1
+  fi
+}
+
+Step "updating the package lists" apt-get update
+count="${#missing[@]} packages"
+[ ${#missing[@]} -eq 1 ] && count="1 package"
+Step "installing $count" apt-get install -y --no-install-recommends "${missing[@]}"

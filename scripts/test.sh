@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Every check vornapp has, in order, stopping at the first that fails:
 #   build  the normal build and all its tests                 (in BUILD)
+#   release a plain Release build, tests included, as a user's
+#          or a packager's cmake makes it: no warning allowed  (in BUILD-release)
+#   package the Debian package, checked by lintian            (in BUILD-dist)
 #   asan   the same tests built with AddressSanitizer and
 #          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
 #   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
@@ -15,7 +18,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(build asan fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(build release package asan fuzz)
 
 jobs=${JOBS:-$(nproc)}
 if [ -z "${FUZZ_SECONDS:-}" ]; then
@@ -60,8 +63,62 @@ Build() {
 StageBuild() {
   Begin "build and tests ($build)"
   mkdir -p "$build"
-  Build "$build" "${cmake_flags[@]}" || Fail "build"
+  Build "$build" -DVORNAPP_WERROR=ON "${cmake_flags[@]}" || Fail "build"
   (cd "$build" && ctest --output-on-failure -j "$jobs") || Fail "tests"
+  Passed
+}
+
+# What a user or a packager runs: cmake with a build type and nothing else,
+# so warnings stay warnings. It must build, tests included, without a single
+# warning: the same code must not stop a build that makes them errors.
+StageRelease() {
+  local dir=$build-release
+  Begin "plain Release build, tests included, no warnings ($dir)"
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; Fail "configure"; }
+  cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 ||
+    { tail -n 60 "$dir/build.log" >&2; Fail "build; the whole output is in $dir/build.log"; }
+  if grep -q 'warning:' "$dir/build.log"; then
+    grep -B 2 -A 6 'warning:' "$dir/build.log" | head -n 80 >&2
+    # Everything is compiled again next time, so that these are seen again.
+    cmake --build "$dir" --target clean >/dev/null 2>&1 || true
+    Fail "compiler warnings; the whole output is in $dir/build.log"
+  fi
+  Passed
+}
+
+# The package as `make package` makes it, with the file dates taken from the
+# last commit; lintian checks it (scripts/dist.sh), and so does this: the
+# dates, and the hardening that lintian reports only as information.
+StagePackage() {
+  local dir=$build-dist
+  Begin "Debian package, checked by lintian ($dir)"
+  command -v lintian >/dev/null || Fail "lintian is missing: run scripts/setup.sh"
+  mkdir -p "$dir"
+  local epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+  SOURCE_DATE_EPOCH=$epoch JOBS=$jobs scripts/dist.sh "$dir" package >"$dir/package.log" 2>&1 ||
+    { tail -n 60 "$dir/package.log" >&2; Fail "package"; }
+  grep '^dist: ' "$dir/package.log" | sed 's/^dist: /test:   /'
+  local deb
+  deb=$(ls "$dir"/*.deb)
+  if [ -n "$epoch" ]; then
+    local stamp
+    stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+    if dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | grep -v -F " $stamp "; then
+      Fail "file dates in $deb differ from SOURCE_DATE_EPOCH ($stamp)"
+    fi
+  fi
+  local unpacked=$dir/unpacked
+  rm -rf "$unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  local program=$unpacked/usr/bin/vornapp
+  local dynamic segments symbols
+  dynamic=$(readelf -d "$program") segments=$(readelf -lW "$program") symbols=$(nm -D "$program")
+  grep -q 'BIND_NOW' <<<"$dynamic" || Fail "the program is not linked with -z now"
+  grep -q 'GNU_RELRO' <<<"$segments" || Fail "the program has no RELRO segment"
+  grep -q '__stack_chk_fail' <<<"$symbols" || Fail "the program has no stack protector"
+  grep -q '_chk@' <<<"$symbols" || Fail "the program has no _FORTIFY_SOURCE checks"
   Passed
 }
 
@@ -72,7 +129,7 @@ StageAsan() {
   local dir=$build-asan
   Begin "tests under AddressSanitizer+UndefinedBehaviorSanitizer ($dir)"
   mkdir -p "$dir"
-  Build "$dir" -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_BENCH=OFF || Fail "build"
+  Build "$dir" -DVORNAPP_WERROR=ON -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_BENCH=OFF || Fail "build"
   local reports
   reports=$(cd "$dir" && pwd)/sanitizer-reports
   rm -rf "$reports"
@@ -136,9 +193,11 @@ StageFuzz() {
 for stage in "${stages[@]}"; do
   case $stage in
     build) StageBuild ;;
+    release) StageRelease ;;
+    package) StagePackage ;;
     asan) StageAsan ;;
     fuzz) StageFuzz ;;
-    *) echo "test: unknown stage '$stage' (build, asan, fuzz)" >&2; exit 2 ;;
+    *) echo "test: unknown stage '$stage' (build, release, package, asan, fuzz)" >&2; exit 2 ;;
   esac
 done
 echo "test: all $stage_count stages passed in $((SECONDS - started)) s"

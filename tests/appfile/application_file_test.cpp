@@ -177,9 +177,12 @@ TEST_F(ApplicationFileTest, YesAnswersAreGatheredUpperCaseFirst) {
     }
 }
 
+// One-letter answers are assigned as characters: GCC 12 at -O3 reports a
+// false overlap (-Wrestrict, GCC bug 105329) inside std::string for an
+// assignment from a one-letter string literal.
 TEST_F(ApplicationFileTest, EchoRowsUpperCaseFirstThenLowerInTableOrder) {
     // Every row chosen, alternating cases, with one row answered in a way that does not count.
-    for (int i = 0; i < EchoCount; ++i) Answers.EchoChoices[i] = i % 2 == 0 ? "y" : "Y";
+    for (int i = 0; i < EchoCount; ++i) Answers.EchoChoices[i] = i % 2 == 0 ? 'y' : 'Y';
     Answers.EchoChoices[5] = "N";
     Answers.WantsBreGame = "n";
     SaveWithKeys();

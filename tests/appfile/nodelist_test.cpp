@@ -38,6 +38,9 @@ TEST(NodelistSpeedTest, ListedSpeedsOnlyAndTheFastOnesAs9600) {
     for (const Case& c : cases) EXPECT_EQ(NodelistSpeed(c.Answer), c.Written) << "for \"" << c.Answer << "\"";
 }
 
+// One-letter answers are assigned as characters: GCC 12 at -O3 reports a
+// false overlap (-Wrestrict, GCC bug 105329) inside std::string for an
+// assignment from a one-letter string literal.
 TEST_F(NodelistTest, TheExampleBoard) {
     Answers.BbsName = "The Quiet Harbor";
     Answers.City = "Millbrook";
@@ -48,10 +51,10 @@ TEST_F(NodelistTest, TheExampleBoard) {
     Answers.BbsExchange = "555";
     Answers.BbsLine = "2000";
     Answers.ModemSpeed = "14400";
-    Answers.AcceptsMail24h = "Y";
-    Answers.SupportsV32b = "y";
-    Answers.SupportsV42b = "Y";
-    Answers.SupportsMnp = "N";
+    Answers.AcceptsMail24h = 'Y';
+    Answers.SupportsV32b = 'y';
+    Answers.SupportsV42b = 'Y';
+    Answers.SupportsMnp = 'N';
     EXPECT_EQ(NodelistEntry(), "The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600,CM,XA,V32b,V42b");
     EXPECT_EQ(Answers.BbsName, "The_Quiet_Harbor") << "the stored answer itself changes";
     EXPECT_EQ(Answers.City, "Millbrook");
@@ -83,9 +86,9 @@ TEST_F(NodelistTest, FlagsKeepTheirOrderAndBothCasesCount) {
     };
     for (const Case& c : cases) {
         Answers = AnswersRecord{};
-        Answers.BbsArea = "1";
-        Answers.BbsExchange = "2";
-        Answers.BbsLine = "3";
+        Answers.BbsArea = '1';
+        Answers.BbsExchange = '2';
+        Answers.BbsLine = '3';
         Answers.ModemSpeed = c.Speed;
         Answers.AcceptsMail24h = c.Mail;
         Answers.SupportsV32b = c.V32;

@@ -73,19 +73,22 @@ TEST_F(SignUpTest, EachRowTakesOneLetterInItsCase) {
     EXPECT_TRUE(ScreenMatches(FinishedSignUp(stored)));
 }
 
+// One-letter answers are assigned as characters: GCC 12 at -O3 reports a
+// false overlap (-Wrestrict, GCC bug 105329) inside std::string for an
+// assignment from a one-letter string literal.
 TEST_F(SignUpTest, ALaterVisitWaitsOnlyForTheEmptyRows) {
     Choices before;
     before.fill("N");
     before[0] = "";
     before[16] = "";
-    before[5] = "y";
+    before[5] = 'y';
     Answers.EchoChoices = before;
     HeadlessType("Yy");
     ASSERT_TRUE(RunUntilPrompt(RunEchoSignUp, PromptAtMs));
     EXPECT_EQ(HeadlessKeysLeft(), 0u);
     Choices after = before;
-    after[0] = "Y";
-    after[16] = "y";
+    after[0] = 'Y';
+    after[16] = 'y';
     EXPECT_EQ(Answers.EchoChoices, after);
     EXPECT_TRUE(ScreenMatches(FinishedSignUp(after)));
 }
