@@ -20,9 +20,9 @@ namespace {
 constexpr int SampleRate = 48000;
 constexpr int PeriodFrames = 192;                     // 4 ms
 constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
-// A change is heard this long after the output's buffer and one period: the
-// room the program's calls have to be late in (a slow wake-up, a drawing)
-// before their steps would have to move.
+// A change is heard the output's buffer, one period and this much after its
+// time: room for calls that arrive late (a slow wake-up, a long drawing)
+// without their steps having to move.
 constexpr int LateRoomFrames = 2 * PeriodFrames;
 constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
 constexpr int64_t CatchUpUs = 50000;                 // behind by more: drop what was due, at a silence
