@@ -1,10 +1,19 @@
 // Figures of a whole run as a sysop makes it, in a pty: the intro, "Apply"
 // with all thirty fields, "Sign Up for Echos", both pages of "Look at
 // Answers", "Save Answers" and "Quit". What the run sends to the terminal,
-// the CPU it uses (user and system time, its pauses not counted) and its
-// peak memory, taken from the kernel's account of the ended process. The
-// runs go side by side, each from a process of its own, so that the kernel's
-// account of a process's children holds exactly one run.
+// the CPU it uses (its pauses not counted) and its peak memory, taken from
+// the kernel's account of the ended process. The runs go side by side, each
+// from a process of its own, so that the kernel's account of a process's
+// children holds exactly one run.
+//
+// The CPU time is the scheduler's own, to the nanosecond; its split into
+// user and system time is not measured but sampled: the kernel splits the
+// total in the ratio of the timer ticks (every 4 ms at 250 Hz) that found
+// the program in user or in kernel mode. A run of some 80 ms of CPU is hit
+// by about twenty ticks, so one run's split moves in steps of about 5 %, and
+// comes out exactly half and half whenever the ticks fall evenly. The split
+// is therefore taken over the ticks of all the runs together, and user and
+// system time are the median total in that ratio, so that they add up.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -212,7 +221,8 @@ void TypicalRuns() {
     pid_t pids[Runs];
     int pipes[Runs];
     for (int i = 0; i < Runs; ++i) pipes[i] = StartRun(pids[i]);
-    std::vector<double> bytes, formBytes, cpu, user, system, wall, peak, promptCpu, promptWakeups;
+    std::vector<double> bytes, formBytes, cpu, systemShare, wall, peak, promptCpu, promptWakeups;
+    double userSum = 0, systemSum = 0;
     std::string failure;
     for (int i = 0; i < Runs; ++i) {
         RunReport report;
@@ -234,8 +244,9 @@ void TypicalRuns() {
         bytes.push_back(run.Bytes);
         formBytes.push_back(run.FormBytes);
         cpu.push_back(run.UserMs + run.SystemMs);
-        user.push_back(run.UserMs);
-        system.push_back(run.SystemMs);
+        userSum += run.UserMs;
+        systemSum += run.SystemMs;
+        if (run.UserMs + run.SystemMs > 0) systemShare.push_back(run.SystemMs / (run.UserMs + run.SystemMs));
         wall.push_back(run.WallMs);
         peak.push_back(run.PeakKb);
         if (!std::isnan(run.PromptCpuMs)) promptCpu.push_back(run.PromptCpuMs);
@@ -250,8 +261,18 @@ void TypicalRuns() {
                  "of it, the form from its template to its prompt, all 30 fields typed" + of});
     PrintFigure({"typical_run_cpu", Median(cpu), "ms", "CPU time of the whole run, user plus system, pauses not counted" + of});
     PrintFigure({"typical_run_cpu_spread", Spread(cpu), "ms", "largest less smallest of those runs"});
-    PrintFigure({"typical_run_cpu_user", Median(user), "ms", "of it, user time" + of});
-    PrintFigure({"typical_run_cpu_system", Median(system), "ms", "of it, system time" + of});
+    // The kernel's user/system split is a sample of timer ticks: pooled over
+    // the runs it rests on all their ticks.
+    const double pooledSystem = userSum + systemSum > 0 ? systemSum / (userSum + systemSum) : std::nan("");
+    PrintFigure({"typical_run_cpu_user", Median(cpu) * (1 - pooledSystem), "ms",
+                 "of it, user time: the median in the ratio of the kernel's timer-tick samples of all runs"});
+    PrintFigure({"typical_run_cpu_system", Median(cpu) * pooledSystem, "ms",
+                 "of it, system time: the median in the ratio of the kernel's timer-tick samples of all runs"});
+    PrintFigure({"typical_run_cpu_system_share", pooledSystem * 100, "%",
+                 "system time's share: the kernel's timer-tick samples (a few dozen a run) of all " +
+                     std::to_string(Runs) + " runs, pooled"});
+    PrintFigure({"typical_run_cpu_system_share_spread", Spread(systemShare) * 100, "%",
+                 "largest less smallest share of single runs: how coarse one run's sample is"});
     PrintFigure({"form_prompt_cpu", Median(promptCpu), "ms",
                  "CPU time in 3 s at the form's animated prompt (scheduler's ns account)" + of});
     PrintFigure({"form_prompt_cpu_share", Median(promptCpu) / PromptWatchMs * 100, "%", "the same as a share of one core"});

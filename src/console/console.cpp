@@ -11,6 +11,7 @@ DacEntry Palette[256];
 bool PaletteDirty = false;
 
 void ResetKeyboard();
+void NoteToneStep();
 
 void StartConsole() {
     ResetKeyboard();
@@ -21,11 +22,15 @@ void StartConsole() {
 }
 
 void ToneOn(int hz) {
+    NoteToneStep();
     if (hz <= 18) return;  // the timer cannot go that low: the old tone goes on
     BackendTone(hz);
 }
 
-void ToneOff() { BackendTone(0); }
+void ToneOff() {
+    NoteToneStep();
+    BackendTone(0);
+}
 
 DacEntry ReadDac(int index) { return Palette[index & 0xFF]; }
 

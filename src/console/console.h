@@ -72,3 +72,9 @@ constexpr int64_t FrameMicroseconds = 1000000 / 70;
 void PushKeyByte(uint8_t byte);
 void SignalBreak();
 bool KeyQueueEmpty();
+// The program's own time on the device's clock: the moment its pauses have
+// brought it to, the steps of a tune each counted at its full length from
+// where the one before ended (or now, when it has done other things since).
+// A backend stamps tone changes with it, so that a tune's steps keep the
+// lengths the program asked for whatever the wake-ups and drawing cost.
+int64_t ProgramTimeUs();

@@ -11,6 +11,18 @@ std::deque<uint8_t> keyQueue;
 bool breakPending = false;
 bool breaking = false;
 
+// The program's own time: where its pauses have brought it. The steps of a
+// tune (a tone change, then a pause) are each counted from where the step
+// before was due to end, not from when the program got round to it, so the
+// time it takes to wake up and to draw the screen does not pile up over a
+// tune of many short steps; the speaker places its tone changes on this
+// time. A wait for a key or a frame, or more than ScheduleSlackUs of work of
+// the program's own, starts it afresh from the clock.
+constexpr int64_t ScheduleSlackUs = 20000;
+int64_t scheduleUs = 0;
+bool onSchedule = false;
+bool tuneStep = false;  // a tone was changed since the last pause
+
 }  // namespace
 
 void PushKeyByte(uint8_t byte) { keyQueue.push_back(byte); }
@@ -43,6 +55,7 @@ uint8_t GetKey() {
     while (keyQueue.empty()) {
         BackendPresent();
         BackendWait(-1, true);
+        onSchedule = false;
         CheckBreak();
     }
     uint8_t byte = keyQueue.front();
@@ -50,10 +63,29 @@ uint8_t GetKey() {
     return byte;
 }
 
+int64_t ProgramTimeUs() {
+    int64_t now = BackendNowUs();
+    if (!onSchedule || now < scheduleUs || now - scheduleUs > ScheduleSlackUs) {
+        scheduleUs = now;
+        onSchedule = true;
+    }
+    return scheduleUs;
+}
+
+void NoteToneStep() { tuneStep = true; }
+
 void Pause(int milliseconds) {
     CheckBreak();
+    // A tune's step absorbs the drawing; any other pause lasts its whole
+    // length once the screen is shown.
+    const bool step = tuneStep;
+    tuneStep = false;
+    int64_t start = step ? ProgramTimeUs() : 0;
     BackendPresent();
-    if (milliseconds > 0) BackendWait(BackendNowUs() + int64_t{milliseconds} * 1000, false);
+    if (!step) start = BackendNowUs();
+    scheduleUs = start + int64_t{milliseconds > 0 ? milliseconds : 0} * 1000;
+    onSchedule = true;
+    if (milliseconds > 0) BackendWait(scheduleUs, false);
     CheckBreak();
 }
 
@@ -62,6 +94,7 @@ void WaitForRetrace() {
     BackendPresent();
     int64_t now = BackendNowUs();
     BackendWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
+    onSchedule = false;
     CheckBreak();
 }
 
@@ -69,4 +102,6 @@ void ResetKeyboard() {
     keyQueue.clear();
     breakPending = false;
     breaking = false;
+    onSchedule = false;
+    tuneStep = false;
 }

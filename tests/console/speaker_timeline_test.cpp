@@ -137,21 +137,37 @@ TEST(ToneTimeline, StreamThatOpenedLateStillPlaysTheFirstChirpWhole) {
     ExpectChirpAt(RenderInStep(timeline, 50, 35000), 0);
 }
 
-TEST(ToneTimeline, StreamThatOpenedVeryLateBeginsWithWhatIsDueNow) {
-    ToneTimeline timeline;
-    timeline.Wave.SampleRate = Rate;
-    timeline.DelayUs = DelayUs;
-    TimelinePush(timeline, {0, 1800});
-    TimelinePush(timeline, {10000, 0});
-    TimelinePush(timeline, {100000, 2000});
-    TimelinePush(timeline, {170000, 0});  // 15 ms into the stream, which lags by 25 ms
-    TimelineStart(timeline, 200000, 25000);
-    EXPECT_EQ(timeline.Count, 1);
-    std::vector<int16_t> samples = RenderInStep(timeline, 10, 200000);
-    Stretch tone{0, SamplesIn(15000)};
-    EXPECT_TRUE(HalfWavesAre(samples, tone, {12}));
-    EXPECT_NE(samples[0], 0);
-    EXPECT_TRUE(AllSilent(samples, {tone.Length, 10 * Period - tone.Length}));
+// A stream that opens far too late for the first changes begins where
+// their time says, moved back to the start of a tone sounding there, so
+// that the tone is heard whole; a tone that began too long before is joined
+// where it stands.
+TEST(ToneTimeline, StreamThatOpenedVeryLateNeverBeginsInsideAShortTone) {
+    struct Case {
+        const char* Name;
+        int64_t ToneUs;        // the 2000 Hz tone's length
+        int ExpectedSamples;   // how much of it the stream plays
+    };
+    const Case cases[] = {
+        {"a tone begun 55 ms before is played whole", 70000, SamplesIn(70000)},
+        {"a tone begun 155 ms before is joined", 170000, SamplesIn(15000)},
+    };
+    for (const Case& c : cases) {
+        ToneTimeline timeline;
+        timeline.Wave.SampleRate = Rate;
+        timeline.DelayUs = DelayUs;
+        const int64_t toneEndUs = 170000;  // 15 ms into the stream, which lags by 25 ms
+        TimelinePush(timeline, {0, 1800});
+        TimelinePush(timeline, {10000, 0});
+        TimelinePush(timeline, {toneEndUs - c.ToneUs, 2000});
+        TimelinePush(timeline, {toneEndUs, 0});
+        TimelineStart(timeline, 200000, 25000);
+        std::vector<int16_t> samples = RenderInStep(timeline, 50, 200000);
+        Stretch tone{0, c.ExpectedSamples};
+        EXPECT_NE(samples[0], 0) << c.Name;
+        EXPECT_NE(samples[tone.Length - 1], 0) << c.Name;
+        EXPECT_TRUE(HalfWavesAre(samples, tone, {12})) << c.Name;
+        EXPECT_TRUE(AllSilent(samples, {tone.Length, 50 * Period - tone.Length})) << c.Name;
+    }
 }
 
 TEST(ToneTimeline, QuietOnlyOnceSilentForTheWholeSpanWithNothingPending) {

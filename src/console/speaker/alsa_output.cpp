@@ -16,6 +16,8 @@ struct AlsaLibrary {
     decltype(&snd_pcm_wait) Wait = nullptr;
     decltype(&snd_pcm_recover) Recover = nullptr;
     decltype(&snd_pcm_drop) Drop = nullptr;
+    decltype(&snd_pcm_drain) Drain = nullptr;
+    decltype(&snd_pcm_nonblock) NonBlock = nullptr;
     decltype(&snd_pcm_prepare) Prepare = nullptr;
     decltype(&snd_pcm_close) Close = nullptr;
 };
@@ -47,6 +49,8 @@ bool LoadAlsa() {
                     Find(library, found.Wait, "snd_pcm_wait") &&
                     Find(library, found.Recover, "snd_pcm_recover") &&
                     Find(library, found.Drop, "snd_pcm_drop") &&
+                    Find(library, found.Drain, "snd_pcm_drain") &&
+                    Find(library, found.NonBlock, "snd_pcm_nonblock") &&
                     Find(library, found.Prepare, "snd_pcm_prepare") &&
                     Find(library, found.Close, "snd_pcm_close");
     if (!complete) return false;
@@ -103,6 +107,14 @@ void AlsaRest() {
     if (!Device || Resting) return;
     Alsa.Drop(Device);
     Resting = true;
+}
+
+void AlsaDrain() {
+    if (!Device || Resting) return;
+    // A non-blocking stream would only be told to drain: block until the
+    // device has played what it holds.
+    if (Alsa.NonBlock(Device, 0) < 0) return;
+    Alsa.Drain(Device);
 }
 
 void AlsaClose() {

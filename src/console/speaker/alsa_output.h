@@ -14,5 +14,7 @@ bool AlsaOpen(int rate, int bufferUs, int& grantedBufferFrames);
 bool AlsaWrite(const int16_t* samples, int frames, const std::atomic<bool>& stop);
 // Stops the stream (dropping what is queued) until the next write.
 void AlsaRest();
+// Waits until the device has played everything written.
+void AlsaDrain();
 // Drops what is queued and closes the device.
 void AlsaClose();

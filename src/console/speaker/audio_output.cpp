@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -19,10 +20,17 @@ namespace {
 constexpr int SampleRate = 48000;
 constexpr int PeriodFrames = 192;                     // 4 ms
 constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
+// A change is heard the output's buffer, one period and this much after its
+// time: room for calls that arrive late (a slow wake-up, a long drawing)
+// without their steps having to move.
+constexpr int LateRoomFrames = 2 * PeriodFrames;
 constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
-constexpr int64_t CatchUpUs = 50000;                 // the sound may lag this much, no more
+constexpr int64_t CatchUpUs = 50000;                 // behind by more: drop what was due, at a silence
 constexpr int64_t StartLateUs = CatchUpUs / 2;       // a stream may begin this late, to play a tone whole
-constexpr int StopWaitMs = 5;
+// At the end the program waits this long at most for what is still to be
+// heard (the last chirp's tail is on its way through the output's buffers);
+// a stalled output is then left to the process's exit.
+constexpr int DrainWaitMs = 250;
 
 enum class Output { None, Pulse, Alsa };
 
@@ -32,14 +40,10 @@ enum class Output { None, Pulse, Alsa };
 std::mutex TimelineLock;
 ToneTimeline Timeline;                  // guarded by TimelineLock
 std::atomic<uint32_t> Wake{0};          // bumped on every change and on stop
-std::atomic<bool> StopAsked{false};
+std::atomic<bool> StopAsked{false};     // play out what was asked for, then close
+std::atomic<bool> Abandoned{false};     // the program stopped waiting: close at once
 std::atomic<AudioStatus> State{AudioStatus::NotStarted};
 char PulseServer[256];                  // written before the thread starts
-
-int64_t NowUs() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 Output OpenOutput() {
     {
@@ -48,14 +52,14 @@ Output OpenOutput() {
     }
     if (PulseOpen(std::string(PulseServer), SampleRate, PeriodFrames, BufferFrames)) {
         std::lock_guard<std::mutex> guard(TimelineLock);
-        Timeline.DelayUs = int64_t{BufferFrames + 2 * PeriodFrames} * 1000000 / SampleRate;
+        Timeline.DelayUs = int64_t{BufferFrames + PeriodFrames + LateRoomFrames} * 1000000 / SampleRate;
         return Output::Pulse;
     }
     int granted = 0;
     if (AlsaOpen(SampleRate, BufferFrames * 1000000 / SampleRate, granted)) {
         if (granted <= 0) granted = BufferFrames;
         std::lock_guard<std::mutex> guard(TimelineLock);
-        Timeline.DelayUs = int64_t{granted + 2 * PeriodFrames} * 1000000 / SampleRate;
+        Timeline.DelayUs = int64_t{granted + PeriodFrames + LateRoomFrames} * 1000000 / SampleRate;
         return Output::Alsa;
     }
     return Output::None;
@@ -63,7 +67,13 @@ Output OpenOutput() {
 
 bool WritePeriod(Output output, const int16_t* samples) {
     if (output == Output::Pulse) return PulseWrite(samples, PeriodFrames);
-    return AlsaWrite(samples, PeriodFrames, StopAsked);
+    return AlsaWrite(samples, PeriodFrames, Abandoned);
+}
+
+// Waits until the output has played everything written.
+void DrainOutput(Output output) {
+    if (output == Output::Pulse) PulseDrain();
+    if (output == Output::Alsa) AlsaDrain();
 }
 
 void CloseOutput(Output output) {
@@ -80,19 +90,23 @@ void AudioThread() {
     State = AudioStatus::Playing;
     {
         std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, NowUs(), StartLateUs);
+        TimelineStart(Timeline, SpeakerClockUs(), StartLateUs);
     }
     int16_t period[PeriodFrames];
     bool broken = false;
-    while (!StopAsked.load() && !broken) {
+    bool finished = false;
+    while (!broken && !Abandoned.load()) {
         uint32_t seen = Wake.load();
+        bool stopping = StopAsked.load();
         bool quiet = false;
         {
             std::lock_guard<std::mutex> guard(TimelineLock);
-            TimelineCatchUp(Timeline, NowUs(), CatchUpUs);
-            quiet = TimelineQuiet(Timeline, RestAfterSamples);
-            if (!quiet) TimelineRender(Timeline, period, PeriodFrames);
+            TimelineCatchUp(Timeline, SpeakerClockUs(), CatchUpUs);
+            finished = stopping && TimelineDone(Timeline);
+            quiet = !stopping && TimelineQuiet(Timeline, RestAfterSamples);
+            if (!quiet && !finished) TimelineRender(Timeline, period, PeriodFrames);
         }
+        if (finished) break;
         if (!quiet) {
             broken = !WritePeriod(output, period);
             continue;
@@ -102,8 +116,10 @@ void AudioThread() {
         if (output == Output::Alsa) AlsaRest();
         while (Wake.load() == seen && !StopAsked.load()) Wake.wait(seen);
         std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, NowUs(), StartLateUs);
+        TimelineStart(Timeline, SpeakerClockUs(), StartLateUs);
     }
+    // The last tone's tail is still in the output's buffers: let it be heard.
+    if (finished && !Abandoned.load()) DrainOutput(output);
     CloseOutput(output);
     State = broken && !StopAsked.load() ? AudioStatus::Unavailable : AudioStatus::Closed;
 }
@@ -132,9 +148,20 @@ void StartThread() {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+bool Running() {
+    AudioStatus state = State.load();
+    return state == AudioStatus::Opening || state == AudioStatus::Playing;
+}
+
 }  // namespace
 
-void AudioTone(int hz) {
+int64_t SpeakerClockUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+void AudioTone(int hz, int64_t atUs) {
     AudioStatus state = State.load();
     if (state == AudioStatus::Unavailable || state == AudioStatus::Closed || StopAsked.load()) return;
     if (state == AudioStatus::NotStarted) {
@@ -143,7 +170,7 @@ void AudioTone(int hz) {
     }
     {
         std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelinePush(Timeline, ToneChange{NowUs(), hz});
+        TimelinePush(Timeline, ToneChange{atUs, hz});
     }
     Wake.fetch_add(1);
     Wake.notify_one();
@@ -151,13 +178,17 @@ void AudioTone(int hz) {
 
 void AudioStop() {
     if (StopAsked.exchange(true)) return;
+    if (!Running()) return;
+    {
+        // Stopping silences the tone, should one still be sounding.
+        std::lock_guard<std::mutex> guard(TimelineLock);
+        TimelinePush(Timeline, ToneChange{SpeakerClockUs(), 0});
+    }
     Wake.fetch_add(1);
     Wake.notify_one();
-    for (int waited = 0; waited < StopWaitMs; ++waited) {
-        AudioStatus state = State.load();
-        if (state != AudioStatus::Opening && state != AudioStatus::Playing) return;
+    for (int waited = 0; waited < DrainWaitMs && Running(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Abandoned = true;
 }
 
 AudioStatus AudioState() { return State.load(); }

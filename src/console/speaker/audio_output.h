@@ -4,13 +4,21 @@
 // its changes. Without an output the thread ends and the tone stays silent.
 #pragma once
 
+#include <cstdint>
+
 enum class AudioStatus { NotStarted, Opening, Playing, Unavailable, Closed };
 
-// Records a change of tone (hz, 0 = silence) at the current time, starting
-// the thread on the first one. Never waits for the output.
-void AudioTone(int hz);
-// Asks the thread to drop what is queued and close the output, and waits a
-// few milliseconds for it at most. Later tones are ignored.
+// The clock the tone times are read on: CLOCK_MONOTONIC, in microseconds
+// (the terminal's clock too).
+int64_t SpeakerClockUs();
+
+// Records a change of tone (hz, 0 = silence) that the program made at atUs,
+// starting the thread on the first one. Never waits for the output.
+void AudioTone(int hz, int64_t atUs);
+// Silences the tone and lets the output play what it still holds to the
+// end, then closes it; waits for that a quarter of a second at most (an
+// output that stalled is left to the process's exit). Later tones are
+// ignored.
 void AudioStop();
 // Where the audio output stands.
 AudioStatus AudioState();

@@ -12,6 +12,7 @@ namespace {
 struct PulseLibrary {
     decltype(&pa_simple_new) New = nullptr;
     decltype(&pa_simple_write) Write = nullptr;
+    decltype(&pa_simple_drain) Drain = nullptr;
     decltype(&pa_simple_free) Free = nullptr;
 };
 
@@ -24,8 +25,9 @@ bool LoadPulse() {
     if (!library) return false;
     Pulse.New = reinterpret_cast<decltype(&pa_simple_new)>(dlsym(library, "pa_simple_new"));
     Pulse.Write = reinterpret_cast<decltype(&pa_simple_write)>(dlsym(library, "pa_simple_write"));
+    Pulse.Drain = reinterpret_cast<decltype(&pa_simple_drain)>(dlsym(library, "pa_simple_drain"));
     Pulse.Free = reinterpret_cast<decltype(&pa_simple_free)>(dlsym(library, "pa_simple_free"));
-    if (Pulse.New && Pulse.Write && Pulse.Free) return true;
+    if (Pulse.New && Pulse.Write && Pulse.Drain && Pulse.Free) return true;
     Pulse = PulseLibrary{};
     return false;
 }
@@ -84,6 +86,12 @@ bool PulseWrite(const int16_t* samples, int frames) {
     if (!Stream) return false;
     int error = 0;
     return Pulse.Write(Stream, samples, static_cast<size_t>(frames) * 2, &error) == 0;
+}
+
+void PulseDrain() {
+    if (!Stream) return;
+    int error = 0;
+    Pulse.Drain(Stream, &error);
 }
 
 void PulseClose() {

@@ -18,5 +18,7 @@ std::string FindPulseServer();
 bool PulseOpen(const std::string& server, int rate, int periodFrames, int bufferFrames);
 // Blocks until the samples are queued; false when the stream broke.
 bool PulseWrite(const int16_t* samples, int frames);
+// Waits until the server has played everything queued.
+void PulseDrain();
 // Drops what is queued and closes the stream at once.
 void PulseClose();

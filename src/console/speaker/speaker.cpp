@@ -14,7 +14,7 @@ std::atomic<bool> ShutDown{false};
 
 }  // namespace
 
-void SpeakerTone(int hz) {
+void SpeakerToneAt(int hz, int64_t atUs) {
     if (ShutDown.load()) return;
     if (hz < 0) hz = 0;
     if (Chosen == Route::Undecided) {
@@ -24,9 +24,11 @@ void SpeakerTone(int hz) {
     if (Chosen == Route::PcSpeaker) {
         PcSpeakerTone(hz);
     } else {
-        AudioTone(hz);
+        AudioTone(hz, atUs);
     }
 }
+
+void SpeakerTone(int hz) { SpeakerToneAt(hz, SpeakerClockUs()); }
 
 void SpeakerShutdown() {
     if (ShutDown.exchange(true)) return;

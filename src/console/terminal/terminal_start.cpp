@@ -142,7 +142,7 @@ void TerminalExit(int status) {
     std::exit(status);
 }
 
-void TerminalTone(int hz) { SpeakerTone(hz); }
+void TerminalTone(int hz) { SpeakerToneAt(hz, ProgramTimeUs()); }
 
 const ConsoleBackend TerminalBackend = {
     TerminalStart, TerminalPresent, TerminalNowUs, TerminalWait, TerminalTone, TerminalExit,

@@ -1,11 +1,14 @@
 // Plays the quit screen's chirps on the real speaker, timed as the console
-// times them, and prints how long the speaker calls took and which output
-// played. A check by ear and by recording; the tests do not run it.
+// times them (each step stamped with its time on the schedule of pauses,
+// the wake-ups late by whatever the machine makes them), and prints how long
+// the speaker calls took and which output played. A check by ear and by
+// recording; the tests do not run it.
 //   speaker_check [chirps [rounds]]   (rounds a second apart)
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "console/speaker/audio_output.h"
 #include "console/speaker/speaker.h"
@@ -18,9 +21,9 @@ double LongestCallUs = 0;
 int LongestCall = 0;
 int Calls = 0;
 
-void Timed(int hz) {
+void Timed(int hz, int64_t atUs) {
     Clock::time_point before = Clock::now();
-    SpeakerTone(hz);
+    SpeakerToneAt(hz, atUs);
     double us = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
     ++Calls;
     if (us > LongestCallUs) {
@@ -46,11 +49,12 @@ int main(int argc, char** argv) {
     int chirps = argc > 1 ? std::atoi(argv[1]) : 12;
     int rounds = argc > 2 ? std::atoi(argv[2]) : 1;
     Clock::time_point start = Clock::now();
-    Clock::time_point at = start;
+    int64_t atUs = SpeakerClockUs();
     auto Step = [&](int hz, int ms) {
-        Timed(hz);
-        at += std::chrono::milliseconds(ms);
-        std::this_thread::sleep_until(at);
+        Timed(hz, atUs);
+        atUs += int64_t{ms} * 1000;
+        timespec until{static_cast<time_t>(atUs / 1000000), static_cast<long>(atUs % 1000000) * 1000};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     };
     for (int round = 0; round < rounds; ++round) {
         if (round > 0) Step(0, 1000);  // long enough for the output to rest
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
             Step(0, 100);
         }
     }
-    Timed(0);
+    Timed(0, atUs);
     AudioStatus played = AudioState();
     Clock::time_point before = Clock::now();
     SpeakerShutdown();
