@@ -354,13 +354,30 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
     }
 }
 
+uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]) {
+    uint16_t used = 0;
+    for (const auto& row : video)
+        for (const Cell& cell : row) {
+            int fg = cell.Attr & 0x0F, bg = Background(cell.Attr);
+            used = static_cast<uint16_t>(used | (1u << bg));
+            if (!IsBlank(cell.Char) && fg != bg) used = static_cast<uint16_t>(used | (1u << fg));
+        }
+    return used;
+}
+
 void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out) {
+    AnsiPaletteUpdateInUse(sent, sentKnown, palette, 0xFFFF, out);
+}
+
+void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
+                            std::string& out) {
     static const char Hex[] = "0123456789abcdef";
     std::string body;
     for (int ansi = 0; ansi < 16; ++ansi) {
         int pc = AnsiColour(ansi);  // the swap is its own inverse
         DacEntry now = palette[TextColourDacIndex[pc]];
         DacEntry& was = sent[pc];
+        if (sentKnown && !(inUse & (1u << pc))) continue;
         if (sentKnown && now.Red == was.Red && now.Green == was.Green && now.Blue == was.Blue) continue;
         was = now;
         body += body.empty() ? "4;" : ";";

@@ -67,5 +67,13 @@ constexpr const char* AnsiNormalRendition = "\033[0m";
 // that differ from `sent`, which is brought up to date. `sentKnown` false:
 // send all sixteen.
 void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out);
+// The PC text colours video memory shows: bit c for colour c, set for every
+// cell's background and for the foreground of every cell that shows a glyph.
+uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]);
+// As AnsiPaletteUpdate, but only the entries of the colours in `inUse` are
+// brought up to date (all sixteen the first time); the others follow when
+// they come into use. A fade then costs only the colours on the screen.
+void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
+                            std::string& out);
 // CTerm's palette back to its own (OSC 104).
 std::string AnsiPaletteReset();
