@@ -5,6 +5,7 @@
 // for other terminals), and the whole run with and without its fades. Bytes
 // are counted before telnet doubles any 255 (the writer sends none).
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,23 @@ struct LinkFigures {
     std::string OneLetter, OneBarMove;  // the bytes of one of each, to show
 };
 
+std::string Escaped(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b == 0x1B) {
+            text += "\\e";
+        } else if (b < 0x20 || b >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            text += hex;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 LinkFigures Measure(FadeWay way) {
     LinkFigures f;
     AnsiTerminalState shown;
@@ -41,30 +59,40 @@ LinkFigures Measure(FadeWay way) {
     TypicalRunDriver driver;
     driver.OnPresent = [&] {
         ++f.Frames;
-        std::string bytes;
+        std::string paletteBytes, bytes;
         bool isDefault = IsDefaultTextPalette(Palette);
         TextColourMap look = IdentityColourMap();
         if (way == FadeWay::CtermPalette)
-            AnsiPaletteUpdateInUse(sent, sentKnown, Palette, AnsiColoursInUse(VideoMemory), bytes);
+            AnsiPaletteUpdateInUse(sent, sentKnown, Palette, AnsiColoursInUse(VideoMemory), paletteBytes);
         else if (!isDefault)
             look = FadedTextColours(Palette, FadeDepth::TextColours);
         AnsiUpdate(shown, VideoMemory, CursorColumn(), CursorRow(), look, bytes);
-        // A fade's frames: those with the palette darkened, and the one that
-        // brings it back with the cleared screen.
-        bool fadeFrame = !isDefault || !lastDefault;
-        lastDefault = isDefault;
-        if (fadeFrame) {
-            fadeBytes += static_cast<double>(bytes.size());
+        // A fade: the frames with the palette darkened, and the palette put
+        // back after it; what the frame that puts it back draws belongs to
+        // the screen that follows.
+        double fadeHere = 0, otherHere = static_cast<double>(bytes.size());
+        if (!isDefault) {
+            fadeHere = static_cast<double>(paletteBytes.size() + bytes.size());
+            otherHere = 0;
+        } else if (!lastDefault) {
+            fadeHere = static_cast<double>(paletteBytes.size());
+        } else {
+            otherHere += static_cast<double>(paletteBytes.size());  // the palette sent at the start
+        }
+        if (!isDefault || !lastDefault) {
+            fadeBytes += fadeHere;
             inFade = true;
-        } else if (inFade) {
+        }
+        if (isDefault && inFade) {
             f.FadeBytes.push_back(fadeBytes);
             fadeBytes = 0;
             inFade = false;
         }
-        if (fadeFrame) f.FadeTotal += static_cast<double>(bytes.size());
-        f.TotalBytes += static_cast<double>(bytes.size());
-        if (!fadeFrame) {
-            perKey[driver.CurrentKey] += static_cast<double>(bytes.size());
+        lastDefault = isDefault;
+        f.FadeTotal += fadeHere;
+        f.TotalBytes += fadeHere + otherHere;
+        if (otherHere > 0) {
+            perKey[driver.CurrentKey] += otherHere;
             perKeyBytes[driver.CurrentKey] += bytes;
         }
     };
@@ -85,60 +113,57 @@ LinkFigures Measure(FadeWay way) {
     return f;
 }
 
-std::string Escaped(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        if (b == 0x1B) {
-            text += "\\e";
-        } else if (b < 0x20 || b >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", b);
-            text += hex;
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 }  // namespace
+
+// The main banner's colour comes from the time of day, so each run differs a
+// little: the figures are over several runs, the totals their largest.
+constexpr int Runs = 5;
 
 // With --show, also prints the bytes of one typed letter and one bar move.
 int main(int argc, char** argv) {
     bool show = argc > 1 && std::string(argv[1]) == "--show";
-    LinkFigures darker = Measure(FadeWay::DarkerColours);
-    LinkFigures cterm = Measure(FadeWay::CtermPalette);
-    if (!darker.Ok || !cterm.Ok) {
-        std::string why = !darker.Ok ? darker.Why : cterm.Why;
-        for (const char* name : {"ansi_letter_bytes", "ansi_bar_move_bytes", "ansi_fade_bytes_cterm",
-                                 "ansi_fade_bytes_darker", "ansi_run_bytes_no_fades"})
-            PrintMissing(name, "bytes", why);
-        return 0;
+    std::vector<double> letters, barMoves, fadesCterm, fadesDarker, noFades, totalDarker, totalCterm;
+    LinkFigures first;
+    for (int run = 0; run < Runs; ++run) {
+        LinkFigures darker = Measure(FadeWay::DarkerColours);
+        LinkFigures cterm = Measure(FadeWay::CtermPalette);
+        if (!darker.Ok || !cterm.Ok) {
+            std::string why = !darker.Ok ? darker.Why : cterm.Why;
+            for (const char* name : {"ansi_letter_bytes", "ansi_bar_move_bytes", "ansi_fade_bytes_cterm",
+                                     "ansi_fade_bytes_darker", "ansi_run_bytes_no_fades"})
+                PrintMissing(name, "bytes", why);
+            return 0;
+        }
+        if (run == 0) first = darker;
+        letters.insert(letters.end(), darker.LetterBytes.begin(), darker.LetterBytes.end());
+        barMoves.insert(barMoves.end(), darker.BarMoveBytes.begin(), darker.BarMoveBytes.end());
+        fadesCterm.insert(fadesCterm.end(), cterm.FadeBytes.begin(), cterm.FadeBytes.end());
+        fadesDarker.insert(fadesDarker.end(), darker.FadeBytes.begin(), darker.FadeBytes.end());
+        noFades.push_back(darker.TotalBytes - darker.FadeTotal);
+        noFades.push_back(cterm.TotalBytes - cterm.FadeTotal);
+        totalDarker.push_back(darker.TotalBytes);
+        totalCterm.push_back(cterm.TotalBytes);
     }
-    PrintFigure({"ansi_letter_bytes", Median(darker.LetterBytes), "bytes",
-                 "ANSI-BBS link: a typed letter, median of " + std::to_string(darker.LetterBytes.size()) +
-                     " (goal 4)"});
-    PrintFigure({"ansi_letter_bytes_max", Max(darker.LetterBytes), "bytes",
-                 "ANSI-BBS link: a typed letter, the most (a full field moving on)"});
-    PrintFigure({"ansi_bar_move_bytes", Median(darker.BarMoveBytes), "bytes",
-                 "ANSI-BBS link: a bar move in the main menu, median of " +
-                     std::to_string(darker.BarMoveBytes.size()) + " (goal 80)"});
-    PrintFigure({"ansi_bar_move_bytes_max", Max(darker.BarMoveBytes), "bytes",
-                 "ANSI-BBS link: a bar move in the main menu, the most"});
-    PrintFigure({"ansi_fade_bytes_cterm", Mean(cterm.FadeBytes), "bytes",
-                 "ANSI-BBS link: a fade on a CTerm (OSC 4 palette changes), mean of " +
-                     std::to_string(cterm.FadeBytes.size())});
-    PrintFigure({"ansi_fade_bytes_darker", Mean(darker.FadeBytes), "bytes",
-                 "ANSI-BBS link: a fade drawn in darker colours, mean of " + std::to_string(darker.FadeBytes.size())});
-    PrintFigure({"ansi_run_bytes_no_fades", darker.TotalBytes - darker.FadeTotal, "bytes",
-                 "ANSI-BBS link: the typical run without its fades (goal under 20480)"});
-    PrintFigure({"ansi_run_bytes_darker", darker.TotalBytes, "bytes",
-                 "ANSI-BBS link: the typical run, fades drawn darker"});
-    PrintFigure({"ansi_run_bytes_cterm", cterm.TotalBytes, "bytes",
-                 "ANSI-BBS link: the typical run on a CTerm, palette fades and reset"});
+    const std::string runs = " over " + std::to_string(Runs) + " runs";
+    PrintFigure({"ansi_letter_bytes", Median(letters), "bytes",
+                 "ANSI-BBS link: a typed letter, median" + runs + " (goal 4)"});
+    PrintFigure({"ansi_letter_bytes_max", Max(letters), "bytes",
+                 "ANSI-BBS link: a typed letter, the most (the form's last answer, its screen scrolling)"});
+    PrintFigure({"ansi_bar_move_bytes", Median(barMoves), "bytes",
+                 "ANSI-BBS link: a bar move in the main menu, median" + runs + " (goal 80)"});
+    PrintFigure({"ansi_bar_move_bytes_max", Max(barMoves), "bytes", "ANSI-BBS link: a bar move, the most"});
+    PrintFigure({"ansi_fade_bytes_cterm", Mean(fadesCterm), "bytes",
+                 "ANSI-BBS link: a fade on a CTerm (OSC 4 for the colours on the screen), mean"});
+    PrintFigure({"ansi_fade_bytes_darker", Mean(fadesDarker), "bytes",
+                 "ANSI-BBS link: a fade drawn in darker text colours, mean"});
+    PrintFigure({"ansi_run_bytes_no_fades", Max(noFades), "bytes",
+                 "ANSI-BBS link: the typical run without its fades, the most" + runs + " (goal under 20480)"});
+    PrintFigure({"ansi_run_bytes_darker", Max(totalDarker), "bytes",
+                 "ANSI-BBS link: the typical run, fades drawn darker, the most" + runs});
+    PrintFigure({"ansi_run_bytes_cterm", Max(totalCterm), "bytes",
+                 "ANSI-BBS link: the typical run on a CTerm, palette fades and reset, the most" + runs});
     if (show)
-        std::printf("one typed letter: %s\none bar move: %s\n", Escaped(darker.OneLetter).c_str(),
-                 Escaped(darker.OneBarMove).c_str());
+        std::printf("one typed letter: %s\none bar move: %s\n", Escaped(first.OneLetter).c_str(),
+                    Escaped(first.OneBarMove).c_str());
     return 0;
 }

@@ -115,12 +115,13 @@ uint8_t RenditionFor(const AnsiTerminalState& s, const Cell& target) {
 
 // Whether the cells from..to-1 of `row` can be written again as they are,
 // in the current rendition, to move the cursor: each must already look
-// right and look the same in that rendition.
+// right and look the same in that rendition, and none be a glyph below 32
+// (which not every terminal steps over).
 bool CanRewrite(const AnsiTerminalState& s, const Screen& target, int row, int from, int to) {
     if (!s.AttrKnown) return false;
     for (int column = from; column < to; ++column) {
         const Cell& shown = s.Cells[row - 1][column - 1];
-        if (!Matches(shown, target[row - 1][column - 1])) return false;
+        if (!Matches(shown, target[row - 1][column - 1]) || shown.Char < 0x20) return false;
         Cell again{shown.Char, s.Attr};
         if (!AnsiSameLook(again, shown)) return false;
     }
