@@ -110,6 +110,10 @@ void FuzzStreams(Reader in) {
     CtermReplyScanner scanner;
     AnsiKeyDecoder keys;
     AnsiKeyEvents events;
+    // The same, the scanner feeding the key decoder itself.
+    CtermReplyScanner directScanner;
+    AnsiKeyDecoder directKeys;
+    AnsiKeyEvents direct;
     int64_t now = 0;
     size_t fed = 0, passed = 0;
     while (in.More()) {
@@ -126,6 +130,7 @@ void FuzzStreams(Reader in) {
         fed += data.size();
         passed += passOn.size();
         for (char c : passOn) AnsiKeyFeed(keys, static_cast<uint8_t>(c), now, events);
+        CtermScanFeed(directScanner, data, now, directKeys, direct);
         if (keys.Length > sizeof keys.Sequence) Fault("the key decoder overran its buffer");
         if (scanner.Length > sizeof scanner.Held) Fault("the scanner overran its buffer");
         int64_t deadline = AnsiKeyDeadlineUs(keys);
@@ -140,6 +145,10 @@ void FuzzStreams(Reader in) {
     if (passed > fed) Fault("the scanner made bytes up");
     if (events.Keys.size() > 2 * passed) Fault("more keys than bytes");
     CheckKeys(events.Keys);
+    CtermScanFlush(directScanner, directKeys, direct);
+    AnsiKeyExpire(directKeys, now + AnsiSequenceWaitUs, direct);
+    if (direct.Keys.size() > 2 * fed) Fault("more keys than bytes");
+    CheckKeys(direct.Keys);
 }
 
 }  // namespace
