@@ -109,8 +109,21 @@ uint8_t BlankRendition(const AnsiTerminalState& s, int bg) {
     return static_cast<uint8_t>((base & 0x0F) | (bg << 4));
 }
 
-uint8_t RenditionFor(const AnsiTerminalState& s, const Cell& target) {
-    return IsBlank(target.Char) ? BlankRendition(s, Background(target.Attr)) : target.Attr;
+// The rendition to write the cell at (column, row) with. A blank that needs
+// a new background anyway takes the colours of the glyph that follows it on
+// the row, if that one is on the same background, so that the glyph needs
+// no SGR of its own.
+uint8_t RenditionFor(const AnsiTerminalState& s, const Screen& target, int column, int row) {
+    const Cell& want = target[row - 1][column - 1];
+    if (!IsBlank(want.Char)) return want.Attr;
+    int bg = Background(want.Attr);
+    if (s.AttrKnown && Background(s.Attr) == bg) return s.Attr;
+    for (int c = column + 1; c <= LastColumn; ++c) {
+        const Cell& next = target[row - 1][c - 1];
+        if (Background(next.Attr) != bg) break;
+        if (!IsBlank(next.Char)) return next.Attr;
+    }
+    return BlankRendition(s, bg);
 }
 
 // Whether the cells from..to-1 of `row` can be written again as they are,
@@ -168,7 +181,7 @@ void MoveTo(AnsiTerminalState& s, const Screen& target, int column, int row, std
 void WriteCell(AnsiTerminalState& s, const Screen& target, int column, int row, std::string& out) {
     const Cell& want = target[row - 1][column - 1];
     MoveTo(s, target, column, row, out);
-    AppendSgr(s, RenditionFor(s, want), out);
+    AppendSgr(s, RenditionFor(s, target, column, row), out);
     out += static_cast<char>(want.Char);
     s.Cells[row - 1][column - 1] = Cell{want.Char, s.Attr};
     if (column < LastColumn && want.Char >= 0x20) {
