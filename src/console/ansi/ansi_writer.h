@@ -38,14 +38,17 @@ TextColourMap IdentityColourMap();
 void AnsiForget(AnsiTerminalState& shown);
 
 // The byte sent for a cell's character: the code page 437 byte itself, but
-// a blank for NUL and a look-alike for the few bytes that BBS terminals act
-// on instead of showing (BEL, BS, HT, LF, FF, CR, SO, SI, ESC, DEL).
+// a blank for NUL and 255, and a look-alike for the bytes that some BBS
+// terminal acts on instead of showing (BEL, BS, HT, LF, VT, FF, CR, SO, SI,
+// ESC, DEL). After any other byte below 32 the cursor is taken as unknown,
+// since a terminal that ignores it does not step over it.
 uint8_t AnsiCellByte(uint8_t character);
 // What the terminal is made to show for a cell of video memory at (column,
 // row), colours drawn through `look`: its byte as above, the attribute
-// without the blink bit. The screen's last cell (80,25) is never written,
-// since on a terminal that wraps at once that scrolls the screen: it shows a
-// blank in the cell's background colour, erased there with EL.
+// without the blink bit, a blank for a glyph drawn in its background
+// colour. The screen's last cell (80,25) is never written, since on a
+// terminal that wraps at once that scrolls the screen: it shows a blank in
+// the cell's background colour, erased there with EL.
 Cell AnsiShownCell(const Cell& cell, int column, int row, const TextColourMap& look);
 // Whether two cells look the same on the terminal: the same byte and
 // attribute, or both blank (blank, NUL, 255) on the same background.
