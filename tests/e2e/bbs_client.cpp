@@ -296,6 +296,7 @@ ScreenSnapshot BbsClient::Snapshot() const {
 
 void BbsClient::Feed(const char* bytes, size_t length) {
     bytesReceived_ += length;
+    wire_.append(bytes, length);
     for (size_t i = 0; i < length; ++i) {
         auto byte = static_cast<uint8_t>(bytes[i]);
         if (options_.Link != BbsLink::Socket || !options_.Telnet) {

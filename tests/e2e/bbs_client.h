@@ -95,6 +95,8 @@ public:
     const std::string& Output() const { return output_; }
     void ClearOutput() { output_.clear(); }
     uint64_t BytesReceived() const { return bytesReceived_; }
+    // Every byte as it came over the link, telnet commands included.
+    const std::string& Wire() const { return wire_; }
     const std::vector<std::string>& OscSeen() const { return osc_; }
     const std::vector<std::string>& MusicSeen() const { return music_; }
     int TelnetFaults() const { return telnetFaults_; }
@@ -140,6 +142,7 @@ private:
     enum class TelnetPhase { Data, Iac, Option, Sub, SubIac } telnet_ = TelnetPhase::Data;
 
     std::string output_;
+    std::string wire_;
     uint64_t bytesReceived_ = 0;
     std::vector<std::string> osc_;
     std::vector<std::string> music_;
