@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,10 +203,37 @@ void BbsClient::ReadStderr() {
 size_t BbsClient::Pump(int timeoutMs) {
     ReadStderr();
     if (readFd_ < 0) return 0;
-    pollfd p{readFd_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
     char buffer[8192];
-    ssize_t n = read(readFd_, buffer, sizeof buffer);
+    size_t want = sizeof buffer;
+    if (options_.BytesPerSecond > 0) {
+        // What the line has carried by now, less what was taken already.
+        int64_t now = NowMs();
+        if (throttleStartMs_ < 0) throttleStartMs_ = now;
+        auto carried = static_cast<uint64_t>((now - throttleStartMs_) * options_.BytesPerSecond / 1000);
+        if (carried <= throttled_) {
+            int64_t nextMs = static_cast<int64_t>((throttled_ + 1) * 1000 / options_.BytesPerSecond) -
+                             (now - throttleStartMs_);
+            int sleepMs = static_cast<int>(std::min<int64_t>(std::max<int64_t>(nextMs, 1), timeoutMs));
+            if (timeoutMs <= 0) return 0;
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, sleepMs);
+            return 0;
+        }
+        want = std::min<size_t>(want, carried - throttled_);
+        int queued = 0;
+        if (ioctl(readFd_, FIONREAD, &queued) == 0) mostQueued_ = std::max(mostQueued_, queued);
+    }
+    pollfd p{readFd_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) {
+        // An idle line does not save up capacity for later.
+        if (options_.BytesPerSecond > 0) {
+            throttleStartMs_ = NowMs();
+            throttled_ = 0;
+        }
+        return 0;
+    }
+    ssize_t n = read(readFd_, buffer, want);
+    if (n > 0 && options_.BytesPerSecond > 0) throttled_ += static_cast<uint64_t>(n);
     if (n <= 0) {
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // The door closed its end (it ended): nothing more will come.

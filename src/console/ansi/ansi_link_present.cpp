@@ -14,6 +14,7 @@ bool LinkFrameOwed = false;
 namespace {
 
 AnsiTerminalState shown;
+AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
 
@@ -44,20 +45,34 @@ void LinkPresentFrame(bool evenIfBehind) {
         LinkFrameOwed = true;
         return;
     }
-    LinkFrameOwed = false;
+    // The frame is made against copies of the link's models; they are kept
+    // only if the frame goes out.
     std::string out;
     TextColourMap look = IdentityColourMap();
+    DacEntry nextPalette[16];
+    std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
+    bool nextPaletteKnown = sentPaletteKnown;
     if (LinkIsCterm) {
-        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(sentPalette, sentPaletteKnown, Palette, out);
+        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(nextPalette, nextPaletteKnown, Palette, out);
     } else {
         // No palette to change: the colours are drawn as the palette makes
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
-    PaletteDirty = false;
     BuildFrame();
-    AnsiUpdate(shown, frame, CursorColumn(), CursorRow(), look, out);
+    next = shown;
+    AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
+    if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
+        LinkFrameOwed = true;
+        return;
+    }
+    LinkFrameOwed = false;
+    shown = next;
+    std::memcpy(sentPalette, nextPalette, sizeof sentPalette);
+    sentPaletteKnown = nextPaletteKnown;
+    PaletteDirty = false;
     DirtyRows = 0;
+    if (out.empty()) return;
     LinkSend(out);
     LinkFlushSome();
 }
