@@ -3,7 +3,6 @@
 // as fast as the machine, the most output ever waiting in the slow link, the
 // intro's fade on both, and how soon the door ends when the caller hangs up.
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +79,7 @@ double HangUpMs(bool inFade) {
     BbsClient client;
     if (!client.Start(options)) return std::nan("");
     if (!client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) return std::nan("");
-    client.WaitForSettle(200, Timeout);
+    client.WaitForSettle(150, Timeout);
     client.Send("\r");
     if (inFade) {
         if (!client.WaitUntil([&] { return client.Output().find("\033]4;") != std::string::npos; }, Timeout))
@@ -95,21 +94,26 @@ double HangUpMs(bool inFade) {
     }
     int64_t start = PtyTerminal::NowUs();
     client.CloseLink();
-    int status = 0;
-    pid_t pid = client.Pid();
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (PtyTerminal::NowUs() - start > 10000000) return std::nan("");
-        usleep(1000);
-    }
-    double ms = static_cast<double>(PtyTerminal::NowUs() - start) / 1000.0;
-    client.WaitForExit(0);
-    return ms;
+    ExitResult end = client.WaitForExit(10000);
+    if (end.TimedOut) return std::nan("");
+    return static_cast<double>(PtyTerminal::NowUs() - start) / 1000.0;
+}
+
+}  // namespace
+
+namespace {
+
+// Progress on standard error, so that a slow step shows where it is.
+void Note(const char* what) {
+    static const int64_t start = PtyTerminal::NowUs();
+    std::fprintf(stderr, "door_link_bench: %6.1f s %s\n", static_cast<double>(PtyTerminal::NowUs() - start) / 1e6, what);
 }
 
 }  // namespace
 
 int main() {
     signal(SIGPIPE, SIG_IGN);
+    Note("typical runs");
     std::vector<double> fast, slow, slowQueued, fastBytes;
     std::string why;
     for (int round = 0; round < Rounds; ++round) {
@@ -141,7 +145,9 @@ int main() {
         PrintFigure({"door_link_queue_most_time", queued / SlowBytesPerSecond, "s",
                      "the same in seconds of that link (goal: about 1)"});
     }
+    Note("fades");
     double fadeFast = FadeMs(0), fadeSlow = FadeMs(SlowBytesPerSecond);
+    Note("hang-ups");
     PrintFigure({"door_fade_fast", fadeFast, "ms", "intro's Enter to the main menu waiting, fast link"});
     PrintFigure({"door_fade_9600", fadeSlow, "ms", "the same at 9600 bit/s: frames dropped, the fade on time"});
     std::vector<double> form, fade;
@@ -153,5 +159,6 @@ int main() {
                  "caller hangs up in a field: the door's end, worst of " + std::to_string(HangUps) + " (goal: under 1000)"});
     PrintFigure({"door_hangup_fade_end", *std::max_element(fade.begin(), fade.end()), "ms",
                  "caller hangs up in the fade: the door's end, worst of " + std::to_string(HangUps)});
+    Note("done");
     return 0;
 }

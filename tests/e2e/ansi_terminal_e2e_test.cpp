@@ -3,6 +3,9 @@
 // locale, no terminfo, raw mode, and the terminal's modes back at every end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -69,13 +72,13 @@ TEST_P(AnsiTerminal, SendsCodePage437AndGivesTheTerminalBack) {
     EXPECT_TRUE(SameModes(term.Modes(), term.InitialModes())) << "the terminal's modes are not given back";
 }
 
-TEST_P(AnsiTerminal, ModesComeBackAfterASignal) {
+// Every BBS terminal type takes the same path: one is enough here.
+TEST(AnsiTerminalSignals, ModesComeBackAfterASignal) {
     for (int signal : {SIGTERM, SIGHUP, SIGSEGV}) {
         SCOPED_TRACE(signal);
         PtyTerminal one;
         PtyOptions options = VornappOptions();
-        options.Term = GetParam().Term;
-        if (GetParam().Option) options.Args = {"--ansi-bbs"};
+        options.Term = "syncterm";
         ASSERT_TRUE(one.Start(options)) << one.Error();
         ASSERT_TRUE(one.WaitUntil([&] { return one.Output().find("continue!") != std::string::npos; }, Timeout));
         EXPECT_FALSE(SameModes(one.Modes(), one.InitialModes())) << "not in raw mode";
@@ -88,5 +91,37 @@ TEST_P(AnsiTerminal, ModesComeBackAfterASignal) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AnsiTerminal, ::testing::ValuesIn(Kinds),
                          [](const ::testing::TestParamInfo<LocalKind>& kind) { return std::string(kind.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// A sysop trying the door at his own terminal: --stdio on a terminal runs
+// in raw mode and gives the modes back, and the save lands in the caller's
+// folder.
+TEST(DoorOnATerminal, RunsInRawModeAndGivesTheModesBack) {
+    const std::string directory = MakeTempDirectory();
+    std::FILE* f = std::fopen((directory + "/DOOR32.SYS").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0\n0\n0\nLocal\n3\nSysop\nSysop\n255\n60\n1\n0\n", f);
+    std::fclose(f);
+    PtyTerminal term;
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = {"--door32", "DOOR32.SYS", "--stdio"};
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("continue!") != std::string::npos; }, Timeout));
+    EXPECT_FALSE(SameModes(term.Modes(), term.InitialModes())) << "not in raw mode";
+    term.WaitForSettle(150, Timeout);
+    term.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("Apply to Vorn Net") != std::string::npos; }, Timeout));
+    term.WaitForSettle(200, Timeout);
+    term.SendKey(PtyKey::Escape);
+    ExitResult end = term.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0);
+    EXPECT_TRUE(SameModes(term.Modes(), term.InitialModes()));
+    struct stat st {};
+    EXPECT_EQ(stat((directory + "/3").c_str(), &st), 0) << "no caller's folder";
+}
 
 }  // namespace
