@@ -138,16 +138,21 @@ bool BbsClient::Start(const BbsOptions& options) {
     }
     if (pid_ == 0) {
         setsid();
-        int devnull = open("/dev/null", O_RDWR);
+        // Every descriptor moved out of the way first, so that placing one
+        // never overwrites another that is still to be placed.
+        auto high = [](int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 200); };
+        int devnull = high(open("/dev/null", O_RDWR | O_CLOEXEC));
+        int errHigh = high(err[1]);
+        int linkHigh = high(link[1]), inHigh = high(input[0]), outHigh = high(output[1]);
         if (options.Link == BbsLink::Socket) {
             dup2(devnull, 0);
             dup2(devnull, 1);
-            if (options.SocketFd >= 0) dup2(link[1], options.SocketFd);  // without close-on-exec
+            if (options.SocketFd >= 0) dup2(linkHigh, options.SocketFd);  // without close-on-exec
         } else {
-            dup2(input[0], 0);
-            dup2(output[1], 1);
+            dup2(inHigh, 0);
+            dup2(outHigh, 1);
         }
-        dup2(err[1], 2);
+        dup2(errHigh, 2);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
