@@ -8,6 +8,7 @@
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
+#include "console/vga_palette.h"
 
 bool LinkFrameOwed = false;
 
@@ -34,10 +35,21 @@ void BuildFrame() {
     for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
 }
 
+// Every text colour is black: the last frame of a fade, which the caller
+// sees whatever frames before it were dropped.
+bool PaletteAllBlack() {
+    for (uint8_t index : TextColourDacIndex) {
+        const DacEntry& e = Palette[index];
+        if (e.Red != 0 || e.Green != 0 || e.Blue != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void LinkPresentFrame(bool evenIfBehind) {
     if (!LinkUp) return;
+    if (PaletteAllBlack()) evenIfBehind = true;
     if (!notice.empty() && noticeEndUs >= 0 && LinkNowUs() >= noticeEndUs) notice.clear();
     if (!evenIfBehind && LinkBehind()) {
         // The terminal's model stays as it is: the next frame sent brings
