@@ -1,0 +1,105 @@
+// Showing video memory on the link: only what changed since the terminal
+// last showed it, the palette as CTerm takes it (or the fade drawn in the
+// sixteen colours elsewhere), a notice of the link's own over the bottom row,
+// and no frame while the link still carries the last ones.
+#include <cstring>
+#include <string>
+
+#include "console/ansi/ansi_link_parts.h"
+#include "console/ansi/ansi_writer.h"
+#include "console/console.h"
+#include "console/vga_palette.h"
+
+bool LinkFrameOwed = false;
+
+namespace {
+
+AnsiTerminalState shown;
+AnsiTerminalState next;
+DacEntry sentPalette[16];
+bool sentPaletteKnown = false;
+
+std::string notice;
+int64_t noticeEndUs = 0;
+constexpr uint8_t NoticeAttr = 0x4F;  // white on red
+
+Cell frame[ScreenRows][ScreenColumns];
+
+void BuildFrame() {
+    std::memcpy(frame, VideoMemory, sizeof frame);
+    if (notice.empty()) return;
+    Cell* row = frame[ScreenRows - 1];
+    for (int c = 0; c < ScreenColumns; ++c) row[c] = {' ', NoticeAttr};
+    size_t length = notice.size() < ScreenColumns ? notice.size() : ScreenColumns;
+    size_t start = (ScreenColumns - length) / 2;
+    for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
+}
+
+// Every text colour is black: the last frame of a fade, which the caller
+// sees whatever frames before it were dropped.
+bool PaletteAllBlack() {
+    for (uint8_t index : TextColourDacIndex) {
+        const DacEntry& e = Palette[index];
+        if (e.Red != 0 || e.Green != 0 || e.Blue != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void LinkPresentFrame(bool evenIfBehind) {
+    if (!LinkUp) return;
+    if (PaletteAllBlack()) evenIfBehind = true;
+    if (!notice.empty() && noticeEndUs >= 0 && LinkNowUs() >= noticeEndUs) notice.clear();
+    if (!evenIfBehind && LinkBehind()) {
+        // The terminal's model stays as it is: the next frame sent brings
+        // the terminal up to date with everything skipped.
+        LinkFrameOwed = true;
+        return;
+    }
+    // The frame is made against copies of the link's models; they are kept
+    // only if the frame goes out.
+    std::string out;
+    TextColourMap look = IdentityColourMap();
+    DacEntry nextPalette[16];
+    std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
+    bool nextPaletteKnown = sentPaletteKnown;
+    if (LinkIsCterm) {
+        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(nextPalette, nextPaletteKnown, Palette, out);
+    } else {
+        // No palette to change: the colours are drawn as the palette makes
+        // them look, in the sixteen the terminal has.
+        look = FadedTextColours(Palette, FadeDepth::TextColours);
+    }
+    BuildFrame();
+    next = shown;
+    AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
+    if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
+        LinkFrameOwed = true;
+        return;
+    }
+    LinkFrameOwed = false;
+    shown = next;
+    std::memcpy(sentPalette, nextPalette, sizeof sentPalette);
+    sentPaletteKnown = nextPaletteKnown;
+    PaletteDirty = false;
+    DirtyRows = 0;
+    if (out.empty()) return;
+    LinkSend(out);
+    LinkFlushSome();
+}
+
+void LinkShowNotice(std::string_view text, int64_t untilUs) {
+    notice.assign(text);
+    noticeEndUs = untilUs;
+}
+
+int64_t LinkNoticeEndUs() { return notice.empty() ? -1 : noticeEndUs; }
+
+void LinkClearNotice() { notice.clear(); }
+
+std::string LinkResetText() {
+    std::string text = "\033[0m";
+    if (LinkIsCterm) text += AnsiPaletteReset();
+    return text;
+}
