@@ -69,6 +69,14 @@ struct MusicState {
     int Tempo = 120, Length = 4, Octave = 4;  // CTerm's defaults
 };
 
+// A music command letter and its number. (Appended piece by piece: GCC 12
+// takes a literal joined to a temporary string for an overlapping copy
+// at -O3, bug 105329.)
+void AppendCommand(std::string& text, char command, int value) {
+    text += command;
+    text += std::to_string(value);
+}
+
 // Appends one tone (possibly as several notes when it is longer than one
 // note can be) and returns the milliseconds it will play for.
 double AppendTone(std::string& text, MusicState& state, int hz, int ms) {
@@ -77,17 +85,17 @@ double AppendTone(std::string& text, MusicState& state, int hz, int ms) {
     while (left >= 0.5) {
         double piece = left > LongestNoteMs ? LongestNoteMs / 1.5 : left;
         Length length = NearestLength(piece, state.Tempo, state.Length);
-        if (length.Tempo != state.Tempo) text += "T" + std::to_string(length.Tempo);
+        if (length.Tempo != state.Tempo) AppendCommand(text, 'T', length.Tempo);
         state.Tempo = length.Tempo;
         if (hz > 0) {
             Pitch pitch = NearestPitch(hz);
-            if (pitch.Octave != state.Octave) text += "O" + std::to_string(pitch.Octave);
+            if (pitch.Octave != state.Octave) AppendCommand(text, 'O', pitch.Octave);
             state.Octave = pitch.Octave;
-            if (length.Reciprocal != state.Length) text += "L" + std::to_string(length.Reciprocal);
+            if (length.Reciprocal != state.Length) AppendCommand(text, 'L', length.Reciprocal);
             state.Length = length.Reciprocal;
             text += NoteNames[pitch.Semitone];
         } else {
-            if (length.Reciprocal != state.Length) text += "L" + std::to_string(length.Reciprocal);
+            if (length.Reciprocal != state.Length) AppendCommand(text, 'L', length.Reciprocal);
             state.Length = length.Reciprocal;
             text += "P";
         }

@@ -155,7 +155,8 @@ std::string HorizontalMove(const AnsiTerminalState& s, const Screen& target, int
     }
     AppendRelative(best, from - to, 'D');
     if (from - to < static_cast<int>(best.size())) best.assign(static_cast<size_t>(from - to), '\b');
-    std::string viaReturn = "\r" + HorizontalMove(s, target, row, 1, to);
+    std::string viaReturn = "\r";  // appended, not joined: GCC 12's bug 105329 at -O3
+    viaReturn += HorizontalMove(s, target, row, 1, to);
     if (viaReturn.size() < best.size()) best = viaReturn;
     return best;
 }
