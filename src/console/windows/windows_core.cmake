@@ -1,0 +1,8 @@
+# The core on Windows: the file access through the Windows API in place of
+# the POSIX one, and no terminal library (its key decoding is the terminal
+# console's business).
+list(REMOVE_ITEM VORN_CORE_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/appfile/checked_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/console/key_decoder.cpp)
+file(GLOB VORN_CORE_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/appfile/windows/*.cpp)
+list(APPEND VORN_CORE_SOURCES ${VORN_CORE_WINDOWS_SOURCES})
