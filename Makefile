@@ -6,10 +6,11 @@
 # make pictures  remakes the README's screen pictures and sample file in docs/
 # make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp and its man page
 # make package  builds the Debian package in $(BUILD)
+# make windows  cross-builds vornapp.exe and its zip in $(BUILD)-windows (mingw-w64)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test fuzz bench pictures install package clean
+.PHONY: all setup configure build run test fuzz bench pictures install package windows clean
 
 all: build
 
@@ -45,5 +46,9 @@ package: build
 	@command -v dpkg-shlibdeps >/dev/null || { echo "make package needs dpkg-shlibdeps: apt-get install dpkg-dev" >&2; exit 1; }
 	@cd $(BUILD) && cpack -G DEB
 
+windows: setup
+	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake >/dev/null
+	@cmake --build $(BUILD)-windows -j $(JOBS) --target vornapp windows_zip
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-windows

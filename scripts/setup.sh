@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang pkg-config libncurses-dev libvterm-dev libgtest-dev
           libgmock-dev libbenchmark-dev libpulse-dev libasound2-dev libclang-rt-14-dev dialog
-          strace dpkg-dev)
+          strace dpkg-dev
+          g++-mingw-w64-x86-64 wine64)
 
 missing=()
 for p in "${packages[@]}"; do
