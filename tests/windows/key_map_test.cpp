@@ -38,6 +38,8 @@ TEST(WindowsKeyMap, KeysAsThePcCodes) {
         {"a letter", {true, 'A', 30, u'a', 0}, "97"},
         {"Enter", {true, 0x0D, 28, u'\r', 0}, "13"},
         {"Escape", {true, 0x1B, 1, 0x1B, 0}, "27"},
+        {"Escape without its character", {true, 0x1B, 1, 0, 0}, "27"},
+        {"Enter without its character", {true, 0x0D, 28, 0, 0}, "13"},
         {"Backspace", {true, 0x08, 14, 0x08, 0}, "8"},
         {"Ctrl-X", {true, 'X', 45, 24, LeftCtrl}, "24"},
         {"Ctrl-C", {true, 'C', 46, 3, LeftCtrl}, "break"},

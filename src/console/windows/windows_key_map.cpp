@@ -87,6 +87,10 @@ KeyBytes TranslateConsoleKey(const ConsoleKeyEvent& key) {
         return CharacterKey(key.Character);
     }
     if (IsModifierOrLock(key.VirtualKey)) return Nothing;
+    // Keys of control characters that arrive without their character (Wine
+    // sends Escape so).
+    if (!alt && (key.VirtualKey == 0x08 || key.VirtualKey == 0x09 || key.VirtualKey == 0x0D || key.VirtualKey == 0x1B))
+        return Plain(static_cast<uint8_t>(key.VirtualKey));
     // Ctrl-@ (Ctrl with 2): the PC's extended NUL.
     if (ctrl && key.VirtualKey == '2') return Extended(3);
     // F11 and F12 are the extended keyboard's: 133 and 134 on the PC.
