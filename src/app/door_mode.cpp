@@ -1,8 +1,124 @@
+// Door mode: the drop file checked line by line, the caller's link found and
+// checked, the caller's own folder made and entered, and then the whole
+// program on the ANSI-BBS link. Nothing reaches the caller before every
+// check has passed.
 #include "app/door_mode.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-int RunDoor(const CommandLine&) {
-    std::fputs("vornapp: door mode is not available in this build\n", stderr);
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/door32_file.h"
+#include "app/main_menu.h"
+#include "console/ansi/ansi_link.h"
+
+namespace {
+
+// Test hook: the length of a minute of the door's limits, in milliseconds,
+// so that the end-to-end tests see a time limit run out in seconds. Not
+// for use on a BBS.
+constexpr const char* MinuteHook = "VORNAPP_TEST_MINUTE_MS";
+
+int Refuse(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
+}
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+// The link named on line 2: an open descriptor that is a stream socket.
+bool CheckSocket(int fd, std::string& what) {
+    const std::string name = "the comm handle " + std::to_string(fd);
+    if (!IsOpen(fd)) {
+        what = name + " is not an open descriptor";
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) {
+        what = name + " is not a socket";
+        return false;
+    }
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+        what = name + " is not a stream socket";
+        return false;
+    }
+    return true;
+}
+
+int64_t MinuteUs() {
+    const char* hook = std::getenv(MinuteHook);
+    if (hook == nullptr) return 60 * int64_t{1000000};
+    char* end = nullptr;
+    long ms = std::strtol(hook, &end, 10);
+    if (end == hook || *end != '\0' || ms < 1 || ms > 60000) return 60 * int64_t{1000000};
+    return ms * int64_t{1000};
+}
+
+// The caller's folder under the working directory, made if missing, and
+// made the current directory: the save lands there and nowhere else.
+bool EnterCallerFolder(const std::string& record, std::string& what) {
+    if (mkdir(record.c_str(), 0700) != 0 && errno != EEXIST) {
+        what = "cannot make the caller's folder '" + record + "': " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (stat(record.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        what = "the caller's folder '" + record + "' is not a folder";
+        return false;
+    }
+    if (chdir(record.c_str()) != 0) {
+        what = "cannot enter the caller's folder '" + record + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunDoor(const CommandLine& commandLine) {
+    const std::string& path = commandLine.DropFile;
+    Door32Info info;
+    std::string message;
+    if (!ReadDoor32File(path, info, message)) return Refuse(message);
+    if (info.CommType == DoorCommType::Serial)
+        return Refuse(Door32Message(path, {1, "comm type 1 (a serial port) is not supported: vornapp runs on a "
+                                              "telnet socket (2) or on standard input and output (0)"}));
+    if (info.Emulation == 0)
+        return Refuse(Door32Message(path, {10, "emulation 0 (plain ASCII) is not supported: vornapp needs an "
+                                               "ANSI terminal"}));
+
+    AnsiLinkSettings settings;
+    if (commandLine.Stdio || info.CommType == DoorCommType::Local) {
+        if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO))
+            return Refuse("vornapp: standard input and output must both be open for a door on them");
+        settings.InputFd = STDIN_FILENO;
+        settings.OutputFd = STDOUT_FILENO;
+        settings.Telnet = false;
+    } else {
+        std::string what;
+        if (!CheckSocket(info.CommHandle, what)) return Refuse(Door32Message(path, {2, what}));
+        settings.InputFd = settings.OutputFd = info.CommHandle;
+        settings.Telnet = true;
+    }
+    settings.LocalTerminal = false;
+    settings.MinutesLeft = info.MinutesLeft;
+    settings.IdleMinutes = commandLine.IdleMinutes;
+    settings.MinuteUs = MinuteUs();
+
+    std::string what;
+    if (!EnterCallerFolder(info.UserRecord, what)) return Refuse("vornapp: " + what);
+
+    ConfigureAnsiLink(settings);
+    UseBackend(AnsiLinkBackend);
+    RunMainMenu();
+    return 0;
 }

@@ -11,3 +11,14 @@ if(NOT TARGET pty_harness)
   target_compile_definitions(pty_harness PRIVATE VORNAPP_PATH="$<TARGET_FILE:vornapp>")
   add_dependencies(pty_harness vornapp)
 endif()
+
+# A BBS caller's terminal on a socket or pipes, for the door tests and the
+# link's benchmark.
+if(NOT TARGET bbs_harness)
+  add_library(bbs_harness STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/bbs_client.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../../src/console/cp437.cpp)
+  target_include_directories(bbs_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR}
+                             PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../src)
+  target_link_libraries(bbs_harness PUBLIC pty_harness)
+endif()

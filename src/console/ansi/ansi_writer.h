@@ -33,7 +33,36 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
 // The colour map that draws every attribute as it is.
 TextColourMap IdentityColourMap();
 
-// CTerm's palette: the OSC 4 sequences that set the sixteen text colours the
+// Forgets what the terminal shows (after a reconnect, or when the caller's
+// terminal may have been changed behind the link): the next update redraws.
+void AnsiForget(AnsiTerminalState& shown);
+
+// The byte sent for a cell's character: the code page 437 byte itself, but
+// a blank for NUL and 255, and a look-alike for the bytes that some BBS
+// terminal acts on instead of showing (BEL, BS, HT, LF, VT, FF, CR, SO, SI,
+// ESC, DEL). After any other byte below 32 the cursor is taken as unknown,
+// since a terminal that ignores it does not step over it.
+uint8_t AnsiCellByte(uint8_t character);
+// What the terminal is made to show for a cell of video memory at (column,
+// row), colours drawn through `look`: its byte as above, the attribute
+// without the blink bit, a blank for a glyph drawn in its background
+// colour. The screen's last cell (80,25) is never written, since on a
+// terminal that wraps at once that scrolls the screen: it shows a blank in
+// the cell's background colour, erased there with EL.
+Cell AnsiShownCell(const Cell& cell, int column, int row, const TextColourMap& look);
+// Whether two cells look the same on the terminal: the same byte and
+// attribute, or both blank (blank, NUL, 255) on the same background.
+bool AnsiSameLook(const Cell& a, const Cell& b);
+
+// Cursor visibility (DECTCEM), which CTerm, NetRunner and xterm-style
+// terminals take; ANSI.SYS ignores it.
+constexpr const char* AnsiCursorShow = "\033[?25h";
+constexpr const char* AnsiCursorHide = "\033[?25l";
+// Light grey on black (SGR 0), for the link's end: the screen stays.
+constexpr const char* AnsiNormalRendition = "\033[0m";
+
+// CTerm's palette (entries 0-15 numbered in the terminal's colour order, red
+// first, as its SGR colours are): the OSC 4 sequences that set the sixteen text colours the
 // terminal shows to those of `palette` (256 DAC entries), for the entries
 // that differ from `sent`, which is brought up to date. `sentKnown` false:
 // send all sixteen.

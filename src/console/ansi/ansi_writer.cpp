@@ -1,0 +1,384 @@
+// The link's screen writer. It compares what the terminal should show with
+// what it shows and sends, row by row, the cheapest bytes it can find:
+// for each changed cell a move (absolute, relative, a carriage return, a
+// backspace, or the unchanged cells in between written again), the shortest
+// SGR that gives the cell's colours, and the byte; for a row whose rest is
+// blank in one colour, EL where that is shorter.
+//
+// Wrapping: after a write to column 80 the cursor is taken as unknown, so
+// the next move is an absolute one. A terminal that wraps at once and one
+// that holds the cursor at the margin then agree, since CUP, EL and ED end
+// a held wrap on both. Column 80 of row 25 is never written (that scrolls
+// the screen on a terminal that wraps at once); it is erased with EL in its
+// background colour instead, which shows a blank cell exactly where video
+// memory has one.
+//
+// Colours: bold is the bright foreground; turning bold off needs SGR 0,
+// which also gives light grey on black. The blink bit is not shown, as on
+// the terminal console.
+#include "console/ansi/ansi_writer.h"
+
+#include "console/vga_palette.h"
+
+namespace {
+
+constexpr int LastColumn = ScreenColumns;
+constexpr int LastRow = ScreenRows;
+
+using Screen = Cell[ScreenRows][ScreenColumns];
+
+bool IsBlank(uint8_t character) { return character == ' ' || character == 0 || character == 0xFF; }
+
+int Background(uint8_t attr) { return (attr >> 4) & 7; }
+
+// A shown cell whose content is not known (after a scroll, say) holds NUL,
+// which the writer never sends.
+bool Matches(const Cell& shown, const Cell& target) { return shown.Char != 0 && AnsiSameLook(shown, target); }
+
+void AppendNumber(std::string& out, int n) {
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (length > 0) out += digits[--length];
+}
+
+// "ESC [ n X", the count left out when it is 1.
+void AppendRelative(std::string& out, int n, char final) {
+    out += "\033[";
+    if (n != 1) AppendNumber(out, n);
+    out += final;
+}
+
+void AppendCup(std::string& out, int column, int row) {
+    out += "\033[";
+    if (row != 1 || column != 1) AppendNumber(out, row);
+    if (column != 1) {
+        out += ';';
+        AppendNumber(out, column);
+    }
+    out += 'H';
+}
+
+// SGR parameters that take a known rendition `from` to `to`, without a
+// reset; empty when no reset-free way exists (bold must go off).
+bool AppendSgrKeeping(std::string& params, uint8_t from, uint8_t to) {
+    if ((from & 8) && !(to & 8)) return false;
+    auto add = [&params](int value) {
+        if (!params.empty()) params += ';';
+        AppendNumber(params, value);
+    };
+    if ((to & 8) && !(from & 8)) add(1);
+    if ((from & 7) != (to & 7)) add(30 + AnsiColour(to & 7));
+    if (Background(from) != Background(to)) add(40 + AnsiColour(Background(to)));
+    return true;
+}
+
+void AppendSgrReset(std::string& params, uint8_t to) {
+    params += '0';
+    if (to & 8) params += ";1";
+    if ((to & 7) != 7) {
+        params += ';';
+        AppendNumber(params, 30 + AnsiColour(to & 7));
+    }
+    if (Background(to) != 0) {
+        params += ';';
+        AppendNumber(params, 40 + AnsiColour(Background(to)));
+    }
+}
+
+void AppendSgr(AnsiTerminalState& s, uint8_t to, std::string& out) {
+    to &= 0x7F;
+    if (s.AttrKnown && s.Attr == to) return;
+    std::string keeping, reset;
+    bool canKeep = s.AttrKnown && AppendSgrKeeping(keeping, s.Attr, to);
+    AppendSgrReset(reset, to);
+    out += "\033[";
+    out += canKeep && keeping.size() <= reset.size() ? keeping : reset;
+    out += 'm';
+    s.Attr = to;
+    s.AttrKnown = true;
+}
+
+// The rendition to write a blank on background `bg` with: the current one
+// if its background is right, else the current one with that background.
+uint8_t BlankRendition(const AnsiTerminalState& s, int bg) {
+    uint8_t base = s.AttrKnown ? s.Attr : 0x07;
+    return static_cast<uint8_t>((base & 0x0F) | (bg << 4));
+}
+
+uint8_t RenditionFor(const AnsiTerminalState& s, const Cell& target) {
+    return IsBlank(target.Char) ? BlankRendition(s, Background(target.Attr)) : target.Attr;
+}
+
+// Whether the cells from..to-1 of `row` can be written again as they are,
+// in the current rendition, to move the cursor: each must already look
+// right and look the same in that rendition.
+bool CanRewrite(const AnsiTerminalState& s, const Screen& target, int row, int from, int to) {
+    if (!s.AttrKnown) return false;
+    for (int column = from; column < to; ++column) {
+        const Cell& shown = s.Cells[row - 1][column - 1];
+        if (!Matches(shown, target[row - 1][column - 1])) return false;
+        Cell again{shown.Char, s.Attr};
+        if (!AnsiSameLook(again, shown)) return false;
+    }
+    return true;
+}
+
+// The bytes that move the cursor from its known column on `row` to `column`.
+std::string HorizontalMove(const AnsiTerminalState& s, const Screen& target, int row, int from, int to) {
+    std::string best;
+    if (to == from) return best;
+    if (to > from) {
+        AppendRelative(best, to - from, 'C');
+        if (to - from < static_cast<int>(best.size()) && CanRewrite(s, target, row, from, to)) {
+            best.clear();
+            for (int column = from; column < to; ++column) best += static_cast<char>(s.Cells[row - 1][column - 1].Char);
+        }
+        return best;
+    }
+    AppendRelative(best, from - to, 'D');
+    if (from - to < static_cast<int>(best.size())) best.assign(static_cast<size_t>(from - to), '\b');
+    std::string viaReturn = "\r" + HorizontalMove(s, target, row, 1, to);
+    if (viaReturn.size() < best.size()) best = viaReturn;
+    return best;
+}
+
+// Moves the cursor to (column, row) by the shortest way.
+void MoveTo(AnsiTerminalState& s, const Screen& target, int column, int row, std::string& out) {
+    if (s.CursorKnown && s.CursorColumn == column && s.CursorRow == row) return;
+    std::string best;
+    AppendCup(best, column, row);
+    if (s.CursorKnown) {
+        std::string relative;
+        if (s.CursorRow != row) AppendRelative(relative, row > s.CursorRow ? row - s.CursorRow : s.CursorRow - row,
+                                              row > s.CursorRow ? 'B' : 'A');
+        relative += HorizontalMove(s, target, row, s.CursorColumn, column);
+        if (relative.size() < best.size()) best = relative;
+    }
+    out += best;
+    s.CursorColumn = column;
+    s.CursorRow = row;
+    s.CursorKnown = true;
+}
+
+void WriteCell(AnsiTerminalState& s, const Screen& target, int column, int row, std::string& out) {
+    const Cell& want = target[row - 1][column - 1];
+    MoveTo(s, target, column, row, out);
+    AppendSgr(s, RenditionFor(s, want), out);
+    out += static_cast<char>(want.Char);
+    s.Cells[row - 1][column - 1] = Cell{want.Char, s.Attr};
+    if (column < LastColumn && want.Char >= 0x20) {
+        s.CursorColumn = column + 1;
+    } else {
+        // Wrapped, or held at the margin; or a glyph below 32, which a
+        // terminal that takes it as a control may not step over.
+        s.CursorKnown = false;
+    }
+}
+
+// EL from `column`: the rest of the row blank on the background of the
+// target's last cell.
+void EraseTail(AnsiTerminalState& s, const Screen& target, int column, int row, std::string& out) {
+    MoveTo(s, target, column, row, out);
+    AppendSgr(s, BlankRendition(s, Background(target[row - 1][LastColumn - 1].Attr)), out);
+    out += "\033[K";
+    for (int c = column; c <= LastColumn; ++c) s.Cells[row - 1][c - 1] = Cell{' ', s.Attr};
+}
+
+// The first column from which the row's target is blank on one background.
+int BlankTailStart(const Screen& target, int row) {
+    const Cell* cells = target[row - 1];
+    int bg = Background(cells[LastColumn - 1].Attr);
+    int column = LastColumn;
+    while (column > 1 && IsBlank(cells[column - 2].Char) && Background(cells[column - 2].Attr) == bg) --column;
+    return IsBlank(cells[LastColumn - 1].Char) ? column : LastColumn + 1;
+}
+
+// Writes the changed cells of `row` from `column` on, one by one (the last
+// cell of the screen by EL).
+void WriteCellsFrom(AnsiTerminalState& s, const Screen& target, int row, int column, std::string& out) {
+    for (int c = column; c <= LastColumn; ++c) {
+        if (Matches(s.Cells[row - 1][c - 1], target[row - 1][c - 1])) continue;
+        if (row == LastRow && c == LastColumn)
+            EraseTail(s, target, c, row, out);
+        else
+            WriteCell(s, target, c, row, out);
+    }
+}
+
+void UpdateRow(AnsiTerminalState& s, const Screen& target, int row, std::string& out) {
+    int tail = BlankTailStart(target, row);
+    for (int column = 1; column <= LastColumn; ++column) {
+        if (Matches(s.Cells[row - 1][column - 1], target[row - 1][column - 1])) continue;
+        if (column >= tail) {
+            // Erase the rest, or write what differs in it: whichever is shorter.
+            AnsiTerminalState erased = s, written = s;
+            std::string byErase, byWrite;
+            EraseTail(erased, target, column, row, byErase);
+            WriteCellsFrom(written, target, row, column, byWrite);
+            if (byErase.size() < byWrite.size()) {
+                s = erased;
+                out += byErase;
+            } else {
+                s = written;
+                out += byWrite;
+            }
+            return;
+        }
+        if (row == LastRow && column == LastColumn)
+            EraseTail(s, target, column, row, out);
+        else
+            WriteCell(s, target, column, row, out);
+    }
+}
+
+// The most common background among the target's blank cells.
+int CommonBlankBackground(const Screen& target) {
+    int counts[8] = {};
+    for (const auto& row : target)
+        for (const Cell& cell : row)
+            if (IsBlank(cell.Char)) ++counts[Background(cell.Attr)];
+    int best = 0;
+    for (int bg = 1; bg < 8; ++bg)
+        if (counts[bg] > counts[best]) best = bg;
+    return best;
+}
+
+void ClearScreen(AnsiTerminalState& s, const Screen& target, std::string& out) {
+    AppendSgr(s, BlankRendition(s, CommonBlankBackground(target)), out);
+    out += "\033[2J";
+    for (auto& row : s.Cells)
+        for (Cell& cell : row) cell = Cell{' ', s.Attr};
+    s.CursorKnown = false;  // CTerm homes the cursor here; not every terminal does
+    s.Known = true;
+}
+
+void UpdateAll(AnsiTerminalState& s, const Screen& target, int cursorColumn, int cursorRow, std::string& out) {
+    for (int row = 1; row <= LastRow; ++row) UpdateRow(s, target, row, out);
+    MoveTo(s, target, cursorColumn, cursorRow, out);
+}
+
+int CountDifferences(const AnsiTerminalState& s, const Screen& target) {
+    int count = 0;
+    for (int row = 0; row < ScreenRows; ++row)
+        for (int column = 0; column < ScreenColumns; ++column)
+            if (!Matches(s.Cells[row][column], target[row][column])) ++count;
+    return count;
+}
+
+// Below this many changed cells a clear can never pay for itself.
+constexpr int ClearWorthTrying = 160;
+
+}  // namespace
+
+TextColourMap IdentityColourMap() {
+    TextColourMap map{};
+    for (int c = 0; c < 16; ++c) map.Fg[c] = static_cast<uint8_t>(c);
+    for (int c = 0; c < 8; ++c) map.Bg[c] = static_cast<uint8_t>(c);
+    return map;
+}
+
+void AnsiForget(AnsiTerminalState& shown) {
+    shown.Known = false;
+    shown.CursorKnown = false;
+    shown.AttrKnown = false;
+}
+
+uint8_t AnsiCellByte(uint8_t character) {
+    switch (character) {
+        case 0x00: return ' ';
+        case 0x07: return 0xF9;   // bullet: small centred dot
+        case 0x08: return 0xDB;   // inverse bullet: full block
+        case 0x09: return 'o';    // circle
+        case 0x0A: return 0xDB;   // inverse circle: full block
+        case 0x0B: return 'o';    // male sign
+        case 0x0C: return '+';    // female sign
+        case 0x0D: return 'd';    // quaver
+        case 0x0E: return 'd';    // two quavers
+        case 0x0F: return '*';    // sun
+        case 0x1B: return 0x11;   // left arrow: left triangle
+        case 0x7F: return 0x1E;   // house: up triangle
+        case 0xFF: return ' ';    // no-break space
+        default: return character;
+    }
+}
+
+Cell AnsiShownCell(const Cell& cell, int column, int row, const TextColourMap& look) {
+    int fg = look.Fg[cell.Attr & 0x0F] & 0x0F;
+    int bg = look.Bg[Background(cell.Attr)] & 0x07;
+    Cell shown{AnsiCellByte(cell.Char), static_cast<uint8_t>(fg | (bg << 4))};
+    // A glyph in its own background colour is a blank to look at.
+    if (fg == bg || (column == LastColumn && row == LastRow)) shown.Char = ' ';
+    return shown;
+}
+
+bool AnsiSameLook(const Cell& a, const Cell& b) {
+    if (IsBlank(a.Char) && IsBlank(b.Char)) return Background(a.Attr) == Background(b.Attr);
+    return a.Char == b.Char && (a.Attr & 0x7F) == (b.Attr & 0x7F);
+}
+
+void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
+                int cursorRow, const TextColourMap& look, std::string& out) {
+    Screen target;
+    for (int row = 1; row <= LastRow; ++row)
+        for (int column = 1; column <= LastColumn; ++column)
+            target[row - 1][column - 1] = AnsiShownCell(video[row - 1][column - 1], column, row, look);
+    if (cursorColumn < 1) cursorColumn = 1;
+    if (cursorColumn > LastColumn) cursorColumn = LastColumn;
+    if (cursorRow < 1) cursorRow = 1;
+    if (cursorRow > LastRow) cursorRow = LastRow;
+
+    if (!shown.Known) {
+        ClearScreen(shown, target, out);
+        UpdateAll(shown, target, cursorColumn, cursorRow, out);
+        return;
+    }
+    if (CountDifferences(shown, target) < ClearWorthTrying) {
+        UpdateAll(shown, target, cursorColumn, cursorRow, out);
+        return;
+    }
+    // Many cells change: clearing first may be shorter.
+    AnsiTerminalState cleared = shown;
+    std::string byClear, byDiff;
+    ClearScreen(cleared, target, byClear);
+    UpdateAll(cleared, target, cursorColumn, cursorRow, byClear);
+    UpdateAll(shown, target, cursorColumn, cursorRow, byDiff);
+    if (byClear.size() < byDiff.size()) {
+        shown = cleared;
+        out += byClear;
+    } else {
+        out += byDiff;
+    }
+}
+
+void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out) {
+    static const char Hex[] = "0123456789abcdef";
+    std::string body;
+    for (int ansi = 0; ansi < 16; ++ansi) {
+        int pc = AnsiColour(ansi);  // the swap is its own inverse
+        DacEntry now = palette[TextColourDacIndex[pc]];
+        DacEntry& was = sent[pc];
+        if (sentKnown && now.Red == was.Red && now.Green == was.Green && now.Blue == was.Blue) continue;
+        was = now;
+        body += body.empty() ? "4;" : ";";
+        AppendNumber(body, ansi);
+        body += ";rgb:";
+        const uint8_t parts[3] = {now.Red, now.Green, now.Blue};
+        for (int i = 0; i < 3; ++i) {
+            int value = DacTo8Bit(parts[i] & 0x3F);
+            if (i > 0) body += '/';
+            body += Hex[value >> 4];
+            body += Hex[value & 15];
+        }
+    }
+    sentKnown = true;
+    if (body.empty()) return;
+    out += "\033]";
+    out += body;
+    out += "\033\\";
+}
+
+std::string AnsiPaletteReset() { return "\033]104\033\\"; }

@@ -1,0 +1,34 @@
+// Telling a CTerm (SyncTERM) from other ANSI-BBS terminals: the link sends
+// CtermQuery; a CTerm answers ESC [ = 67;84;101;114;109;<version> c, the
+// version's dots sent as ';' ("1;316"). Other terminals answer with another
+// device-attributes reply (ESC [ ? ... c) or not at all. No I/O here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Device attributes request (DA).
+constexpr const char* CtermQuery = "\033[c";
+
+struct CtermReplyScanner {
+    char Held[40] = {};  // bytes that may be the start of a reply
+    uint8_t Length = 0;
+    int64_t HeldSinceUs = 0;
+    bool Found = false;        // a CTerm reply was seen
+    std::string Version;       // its version, with dots ("1.316")
+    bool OtherReply = false;   // a device-attributes reply that is not CTerm's
+};
+
+// How long a reply already begun may take to finish.
+constexpr int64_t CtermReplyWaitUs = 1000000;
+
+// Feeds what arrived at nowUs. The reply (whole, even when it comes in
+// pieces) is taken out; every other byte is appended to `passOn` in order,
+// for the key decoder. Bytes that may begin a reply are held back until it
+// is clear whether they do.
+void CtermScanFeed(CtermReplyScanner& scanner, std::string_view in, int64_t nowUs, std::string& passOn);
+// When held bytes will be given up as not a reply; -1 when none are held.
+int64_t CtermScanDeadlineUs(const CtermReplyScanner& scanner);
+// Gives up held bytes: at their deadline, or when the link stops scanning.
+void CtermScanFlush(CtermReplyScanner& scanner, std::string& passOn);

@@ -1,0 +1,213 @@
+#include "ansi_model_terminal.h"
+
+#include <cstdio>
+
+namespace {
+
+int PcColour(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+
+void Problem(ModelTerminal& t, const std::string& what) { t.Problems.push_back(what); }
+
+void ScrollUp(ModelTerminal& t) {
+    for (int row = 1; row < ScreenRows; ++row)
+        for (int column = 0; column < ScreenColumns; ++column) t.Cells[row - 1][column] = t.Cells[row][column];
+    for (int column = 0; column < ScreenColumns; ++column)
+        t.Cells[ScreenRows - 1][column] = Cell{' ', ModelAttr(t)};
+    ++t.Scrolls;
+}
+
+void LineFeed(ModelTerminal& t) {
+    if (t.Row == ScreenRows)
+        ScrollUp(t);
+    else
+        ++t.Row;
+}
+
+void Print(ModelTerminal& t, uint8_t byte) {
+    if (t.WrapPending) {
+        t.WrapPending = false;
+        t.Column = 1;
+        LineFeed(t);
+    }
+    t.Cells[t.Row - 1][t.Column - 1] = Cell{byte, ModelAttr(t)};
+    if (t.Column < ScreenColumns) {
+        ++t.Column;
+    } else if (t.Wrap == WrapRule::AtNextChar) {
+        t.WrapPending = true;
+    } else {
+        t.Column = 1;
+        LineFeed(t);
+    }
+}
+
+std::vector<int> Parameters(const std::string& text, bool& ok) {
+    std::vector<int> values;
+    int value = -1;
+    ok = true;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 9999) ok = false;
+        } else if (c == ';') {
+            values.push_back(value);
+            value = -1;
+        } else {
+            ok = false;
+        }
+    }
+    values.push_back(value);
+    return values;
+}
+
+int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+
+void Control(ModelTerminal& t, const std::string& sequence) {
+    std::string params = sequence.substr(0, sequence.size() - 1);
+    char final = sequence.back();
+    if (params == "?25" && (final == 'h' || final == 'l')) {
+        t.CursorVisible = final == 'h';
+        return;
+    }
+    bool ok = true;
+    std::vector<int> p = Parameters(params, ok);
+    if (!ok) {
+        Problem(t, "CSI " + sequence);
+        return;
+    }
+    auto arg = [&p](size_t i, int fallback) { return i < p.size() && p[i] >= 0 ? p[i] : fallback; };
+    t.WrapPending = false;
+    switch (final) {
+        case 'H':
+        case 'f':
+            if (p.size() > 2) Problem(t, "CSI " + sequence);
+            if (p.size() == 2 && p[0] < 0) Problem(t, "CUP without a row: CSI " + sequence);
+            t.Row = Clamp(arg(0, 1), 1, ScreenRows);
+            t.Column = Clamp(arg(1, 1), 1, ScreenColumns);
+            return;
+        case 'A': t.Row = Clamp(t.Row - arg(0, 1), 1, ScreenRows); return;
+        case 'B': t.Row = Clamp(t.Row + arg(0, 1), 1, ScreenRows); return;
+        case 'C': t.Column = Clamp(t.Column + arg(0, 1), 1, ScreenColumns); return;
+        case 'D': t.Column = Clamp(t.Column - arg(0, 1), 1, ScreenColumns); return;
+        case 'J':
+            if (arg(0, 0) != 2) {
+                Problem(t, "CSI " + sequence);
+                return;
+            }
+            for (auto& row : t.Cells)
+                for (Cell& cell : row) cell = Cell{' ', ModelAttr(t)};
+            if (t.ClearHomes) t.Row = t.Column = 1;
+            return;
+        case 'K':
+            if (arg(0, 0) != 0) {
+                Problem(t, "CSI " + sequence);
+                return;
+            }
+            for (int column = t.Column; column <= ScreenColumns; ++column)
+                t.Cells[t.Row - 1][column - 1] = Cell{' ', ModelAttr(t)};
+            return;
+        case 'm':
+            for (size_t i = 0; i < p.size(); ++i) {
+                int v = p[i] < 0 ? 0 : p[i];
+                if (v == 0) {
+                    t.Fg = 7;
+                    t.Bg = 0;
+                    t.Bold = t.Blink = t.Reverse = false;
+                } else if (v == 1) {
+                    t.Bold = true;
+                } else if (v == 5) {
+                    t.Blink = true;
+                } else if (v == 7) {
+                    t.Reverse = true;
+                } else if (v >= 30 && v <= 37) {
+                    t.Fg = static_cast<uint8_t>(PcColour(v - 30));
+                } else if (v >= 40 && v <= 47) {
+                    t.Bg = static_cast<uint8_t>(PcColour(v - 40));
+                } else {
+                    Problem(t, "SGR " + std::to_string(v));
+                }
+            }
+            return;
+        default: Problem(t, "CSI " + sequence);
+    }
+}
+
+}  // namespace
+
+uint8_t ModelAttr(const ModelTerminal& t) {
+    int fg = t.Fg, bg = t.Bg;
+    if (t.Reverse) std::swap(fg, bg);
+    return static_cast<uint8_t>((fg | (t.Bold ? 8 : 0)) | (bg << 4) | (t.Blink ? 0x80 : 0));
+}
+
+void ModelReset(ModelTerminal& t, WrapRule wrap, uint8_t fillChar, uint8_t fillAttr) {
+    t = ModelTerminal{};
+    t.Wrap = wrap;
+    for (auto& row : t.Cells)
+        for (Cell& cell : row) cell = Cell{fillChar, fillAttr};
+}
+
+void ModelFeed(ModelTerminal& t, std::string_view bytes) {
+    enum { Text, Escape, Csi, Osc, OscEscape };
+    for (char c : bytes) {
+        auto byte = static_cast<uint8_t>(c);
+        switch (t.Phase) {
+            case Text:
+                if (byte == 0x1B) {
+                    t.Phase = Escape;
+                } else if (byte == '\r') {
+                    t.Column = 1;
+                    t.WrapPending = false;
+                } else if (byte == '\n') {
+                    t.WrapPending = false;
+                    LineFeed(t);
+                } else if (byte == '\b') {
+                    t.WrapPending = false;
+                    if (t.Column > 1) --t.Column;
+                } else if (byte == 0 || byte == 7 || byte == 9 || byte == 0x0B || byte == 0x0C || byte == 0x0E ||
+                           byte == 0x0F || byte == 0x7F) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "control byte %d", byte);
+                    Problem(t, name);
+                } else {
+                    Print(t, byte);
+                }
+                break;
+            case Escape:
+                if (byte == '[') {
+                    t.Phase = Csi;
+                    t.Sequence.clear();
+                } else if (byte == ']') {
+                    t.Phase = Osc;
+                    t.Sequence.clear();
+                } else {
+                    Problem(t, std::string("ESC ") + static_cast<char>(byte));
+                    t.Phase = Text;
+                }
+                break;
+            case Csi:
+                t.Sequence += static_cast<char>(byte);
+                if (byte >= 0x40 && byte <= 0x7E) {
+                    Control(t, t.Sequence);
+                    t.Phase = Text;
+                } else if (byte < 0x20 || byte > 0x3F || t.Sequence.size() > 32) {
+                    Problem(t, "broken CSI " + t.Sequence);
+                    t.Phase = Text;
+                }
+                break;
+            case Osc:
+                if (byte == 0x1B)
+                    t.Phase = OscEscape;
+                else
+                    t.Sequence += static_cast<char>(byte);
+                break;
+            case OscEscape:
+                if (byte == '\\') {
+                    t.Oscs.push_back(t.Sequence);
+                } else {
+                    Problem(t, "OSC without ST: " + t.Sequence);
+                }
+                t.Phase = Text;
+                break;
+        }
+    }
+}

@@ -1,0 +1,41 @@
+// A model of a code page 437 ANSI-BBS terminal, 80x25, that interprets
+// exactly the sequences the link may send and notes anything else: the test
+// oracle for the link's writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+enum class WrapRule : uint8_t {
+    AtOnce,    // CTerm, ANSI.SYS, the PC console: writing column 80 moves to the next line
+    AtNextChar  // VT and xterm: the cursor stays at column 80 until the next character
+};
+
+struct ModelTerminal {
+    WrapRule Wrap = WrapRule::AtOnce;
+    bool ClearHomes = true;  // CSI 2 J also homes the cursor (CTerm, ANSI.SYS)
+    Cell Cells[ScreenRows][ScreenColumns];
+    int Column = 1, Row = 1;
+    bool WrapPending = false;
+    uint8_t Fg = 7, Bg = 0;
+    bool Bold = false, Blink = false, Reverse = false;
+    bool CursorVisible = true;
+    int Scrolls = 0;
+    std::vector<std::string> Problems;  // sequences or bytes outside the link's set
+    std::vector<std::string> Oscs;      // OSC strings, as sent between ESC ] and ST
+
+    // Parser state between Feed calls.
+    int Phase = 0;
+    std::string Sequence;
+};
+
+// Starts with a screen of light grey blanks on black, the cursor home. The
+// cells are filled with `fill` to tell cells never written from blanks.
+void ModelReset(ModelTerminal& term, WrapRule wrap, uint8_t fillChar = '?', uint8_t fillAttr = 0x5E);
+void ModelFeed(ModelTerminal& term, std::string_view bytes);
+// The rendition the model writes with now, as a PC attribute byte.
+uint8_t ModelAttr(const ModelTerminal& term);

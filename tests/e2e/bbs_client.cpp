@@ -1,0 +1,596 @@
+#include "bbs_client.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "vornapp_session.h"
+
+extern char** environ;
+
+namespace {
+
+int PcColour(int ansi) { return (ansi & ~5) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<int> Parameters(const std::string& text) {
+    std::vector<int> values;
+    int value = -1;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+        } else if (c == ';') {
+            values.push_back(value);
+            value = -1;
+        }
+    }
+    values.push_back(value);
+    return values;
+}
+
+int Param(const std::vector<int>& values, size_t i, int fallback) {
+    return i < values.size() && values[i] >= 0 ? values[i] : fallback;
+}
+
+}  // namespace
+
+std::string BbsGlyph(uint8_t byte) {
+    std::string text;
+    AppendUtf8(text, byte == 0 ? U' ' : Cp437ToUnicode(byte));
+    return text;
+}
+
+std::string DoorDropFile(int comm, int handle, const std::string& record, long minutes, int emulation) {
+    std::string text;
+    for (const std::string& line :
+         {std::to_string(comm), std::to_string(handle), std::string("38400"), std::string("Synchronet 3.20"), record,
+          std::string("Alex Sampleton"), std::string("Alex"), std::string("50"), std::to_string(minutes),
+          std::to_string(emulation), std::string("1")})
+        text += line + "\r\n";
+    return text;
+}
+
+BbsClient::~BbsClient() {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        Reap(true);
+    }
+    for (int fd : {readFd_, writeFd_, errFd_})
+        if (fd >= 0) close(fd);
+    if (writeFd_ == readFd_) writeFd_ = -1;
+}
+
+bool BbsClient::Start(const BbsOptions& options) {
+    options_ = options;
+    for (auto& row : cells_)
+        for (auto& cell : row) cell = {};
+    if (!options.DropFile.empty()) {
+        std::string path = options.Directory + "/DOOR32.SYS";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) {
+            error_ = "cannot write " + path;
+            return false;
+        }
+        std::fwrite(options.DropFile.data(), 1, options.DropFile.size(), f);
+        std::fclose(f);
+    }
+    std::vector<std::string> args = options.Args;
+    if (args.empty()) {
+        args = {"--door32", "DOOR32.SYS"};
+        if (options.Link == BbsLink::Pipes) args.push_back("--stdio");
+    }
+    std::string program = options.Program.empty() ? VornappPath() : options.Program;
+    std::vector<std::string> argvText = {program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The BBS's environment says nothing about the caller: TERM is that of
+    // the sysop's console, to show it is not looked at.
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = name == "TERM" || name == "LC_ALL";
+        for (const auto& [n, v] : options.Env) replaced = replaced || name == n;
+        if (!replaced) envText.emplace_back(entry);
+    }
+    envText.emplace_back("TERM=xterm-256color");
+    envText.emplace_back("LC_ALL=C.UTF-8");
+    for (const auto& [n, v] : options.Env) envText.push_back(n + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int link[2] = {-1, -1}, input[2] = {-1, -1}, output[2] = {-1, -1}, err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) return false;
+    if (options.Link == BbsLink::Socket) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link) != 0) return false;
+        readFd_ = writeFd_ = link[0];
+    } else {
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return false;
+        readFd_ = output[0];
+        writeFd_ = input[1];
+    }
+    errFd_ = err[0];
+    const char* dir = options.Directory.empty() ? nullptr : options.Directory.c_str();
+    pid_ = fork();
+    if (pid_ < 0) {
+        error_ = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid_ == 0) {
+        setsid();
+        int devnull = open("/dev/null", O_RDWR);
+        if (options.Link == BbsLink::Socket) {
+            dup2(devnull, 0);
+            dup2(devnull, 1);
+            if (options.SocketFd >= 0) dup2(link[1], options.SocketFd);  // without close-on-exec
+        } else {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+        }
+        dup2(err[1], 2);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (dir != nullptr && chdir(dir) != 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(err[1]);
+    if (options.Link == BbsLink::Socket) {
+        close(link[1]);
+    } else {
+        close(input[0]);
+        close(output[1]);
+    }
+    fcntl(readFd_, F_SETFL, fcntl(readFd_, F_GETFL) | O_NONBLOCK);
+    fcntl(errFd_, F_SETFL, fcntl(errFd_, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+void BbsClient::WriteAll(std::string_view bytes) {
+    while (!bytes.empty() && writeFd_ >= 0) {
+        ssize_t n = options_.Link == BbsLink::Socket ? send(writeFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                                     : write(writeFd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            Pump(10);
+        } else {
+            return;  // the door has gone
+        }
+    }
+}
+
+void BbsClient::Send(std::string_view bytes) {
+    if (options_.Link != BbsLink::Socket || !options_.Telnet) return WriteAll(bytes);
+    std::string wire;
+    for (char c : bytes) {
+        wire += c;
+        if (static_cast<uint8_t>(c) == 255) wire += c;
+    }
+    WriteAll(wire);
+}
+
+void BbsClient::SendRaw(std::string_view bytes) { WriteAll(bytes); }
+
+void BbsClient::ReadStderr() {
+    char buffer[1024];
+    ssize_t n;
+    while (errFd_ >= 0 && (n = read(errFd_, buffer, sizeof buffer)) > 0) stderr_.append(buffer, static_cast<size_t>(n));
+}
+
+size_t BbsClient::Pump(int timeoutMs) {
+    ReadStderr();
+    if (readFd_ < 0) return 0;
+    pollfd p{readFd_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return 0;
+    char buffer[8192];
+    ssize_t n = read(readFd_, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // The door closed its end (it ended): nothing more will come.
+            if (writeFd_ != readFd_ && writeFd_ >= 0) {
+                close(writeFd_);
+                writeFd_ = -1;
+            }
+            close(readFd_);
+            if (writeFd_ == readFd_) writeFd_ = -1;
+            readFd_ = -1;
+        }
+        return 0;
+    }
+    Feed(buffer, static_cast<size_t>(n));
+    ReadStderr();
+    return static_cast<size_t>(n);
+}
+
+bool BbsClient::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    int64_t end = NowMs() + timeoutMs;
+    for (;;) {
+        if (pred()) return true;
+        int64_t left = end - NowMs();
+        if (left <= 0) return false;
+        if (readFd_ < 0) {
+            // Nothing more can arrive; the end may still be waited for.
+            if (!Running()) return pred();
+            usleep(10000);
+            continue;
+        }
+        Pump(static_cast<int>(left < 50 ? left : 50));
+    }
+}
+
+bool BbsClient::WaitForText(std::string_view text, int timeoutMs, int row) {
+    return WaitUntil(
+        [&] {
+            if (row > 0) return RowText(row).find(text) != std::string::npos;
+            return ScreenContains(text);
+        },
+        timeoutMs);
+}
+
+bool BbsClient::WaitForSettle(int quietMs, int timeoutMs) {
+    int64_t end = NowMs() + timeoutMs;
+    int64_t lastOutput = NowMs();
+    while (NowMs() < end) {
+        if (Pump(10) > 0) lastOutput = NowMs();
+        if (NowMs() - lastOutput >= quietMs) return true;
+        if (readFd_ < 0) return true;
+    }
+    return false;
+}
+
+std::string BbsClient::RowText(int row) const { return Text(1, row, 80); }
+
+std::string BbsClient::Text(int column, int row, int length) const {
+    std::string text;
+    for (int c = column; c < column + length && c <= 80; ++c) text += BbsGlyph(cells_[row - 1][c - 1].Byte);
+    return text;
+}
+
+std::string BbsClient::ScreenText() const {
+    std::string text;
+    for (int r = 1; r <= 25; ++r) {
+        if (r > 1) text += '\n';
+        text += RowText(r);
+    }
+    return text;
+}
+
+bool BbsClient::ScreenContains(std::string_view text) const { return ScreenText().find(text) != std::string::npos; }
+
+BbsCell BbsClient::CellAt(int column, int row) const { return cells_[row - 1][column - 1]; }
+
+ScreenSnapshot BbsClient::Snapshot() const {
+    ScreenSnapshot s;
+    s.Columns = 80;
+    s.Rows = 25;
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            const BbsCell& cell = cells_[r - 1][c - 1];
+            s.Cells.push_back({BbsGlyph(cell.Byte), cell.Foreground, cell.Background});
+        }
+    s.Text = ScreenText();
+    return s;
+}
+
+void BbsClient::Feed(const char* bytes, size_t length) {
+    bytesReceived_ += length;
+    wire_.append(bytes, length);
+    for (size_t i = 0; i < length; ++i) {
+        auto byte = static_cast<uint8_t>(bytes[i]);
+        if (options_.Link != BbsLink::Socket || !options_.Telnet) {
+            Data(byte);
+            continue;
+        }
+        switch (telnet_) {
+        case TelnetPhase::Data:
+            if (byte == 255)
+                telnet_ = TelnetPhase::Iac;
+            else
+                Data(byte);
+            break;
+        case TelnetPhase::Iac:
+            telnet_ = TelnetPhase::Data;
+            if (byte == 255)
+                Data(byte);
+            else
+                ++telnetFaults_;  // the door never sends telnet commands
+            break;
+        default:
+            telnet_ = TelnetPhase::Data;
+            break;
+        }
+    }
+}
+
+void BbsClient::NewLine() {
+    if (row_ < 25) {
+        ++row_;
+        return;
+    }
+    for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < 80; ++c) cells_[r][c] = cells_[r + 1][c];
+    for (int c = 0; c < 80; ++c) cells_[24][c] = {' ', 7, PcColour(bg_)};
+}
+
+void BbsClient::Printable(uint8_t byte) {
+    if (wrapPending_) {
+        wrapPending_ = false;
+        column_ = 1;
+        NewLine();
+    }
+    int fg = PcColour(fg_) | (bold_ ? 8 : 0);
+    int bg = PcColour(bg_);
+    if (reverse_) std::swap(fg, bg), bg &= 7;
+    cells_[row_ - 1][column_ - 1] = {byte, fg, bg};
+    if (column_ < 80) {
+        ++column_;
+    } else if (options_.VtWrap) {
+        wrapPending_ = true;
+    } else {
+        column_ = 1;
+        NewLine();
+    }
+}
+
+void BbsClient::Erase(int fromColumn, int fromRow, int toColumn, int toRow) {
+    for (int r = fromRow; r <= toRow; ++r)
+        for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : 80); ++c)
+            cells_[r - 1][c - 1] = {' ', 7, PcColour(bg_)};
+}
+
+void BbsClient::Control(uint8_t final) {
+    std::string text = sequence_;
+    std::vector<int> p = Parameters(text);
+    bool isPrivate = !text.empty() && (text[0] == '?' || text[0] == '=');
+    if (final != 'm') wrapPending_ = false;
+    switch (final) {
+    case 'H':
+    case 'f':
+        row_ = std::min(std::max(Param(p, 0, 1), 1), 25);
+        column_ = std::min(std::max(Param(p, 1, 1), 1), 80);
+        break;
+    case 'A': row_ = std::max(1, row_ - Param(p, 0, 1)); break;
+    case 'B': row_ = std::min(25, row_ + Param(p, 0, 1)); break;
+    case 'C': column_ = std::min(80, column_ + Param(p, 0, 1)); break;
+    case 'D': column_ = std::max(1, column_ - Param(p, 0, 1)); break;
+    case 'J':
+        switch (Param(p, 0, 0)) {
+        case 0: Erase(column_, row_, 80, 25); break;
+        case 1: Erase(1, 1, column_, row_); break;
+        default:
+            Erase(1, 1, 80, 25);
+            if (!options_.VtWrap) row_ = column_ = 1;  // CTerm, ANSI.SYS: ED 2 homes too
+            break;
+        }
+        break;
+    case 'K':
+        switch (Param(p, 0, 0)) {
+        case 0: Erase(column_, row_, 80, row_); break;
+        case 1: Erase(1, row_, column_, row_); break;
+        default: Erase(1, row_, 80, row_); break;
+        }
+        break;
+    case 'm':
+        if (isPrivate) break;
+        for (size_t i = 0; i < p.size(); ++i) {
+            int v = p[i] < 0 ? 0 : p[i];
+            if (v == 0) {
+                fg_ = 7, bg_ = 0, bold_ = reverse_ = false;
+            } else if (v == 1) {
+                bold_ = true;
+            } else if (v == 7) {
+                reverse_ = true;
+            } else if (v == 22) {
+                bold_ = false;
+            } else if (v == 27) {
+                reverse_ = false;
+            } else if (v >= 30 && v <= 37) {
+                fg_ = v - 30;
+            } else if (v >= 40 && v <= 47) {
+                bg_ = v - 40;
+            }
+        }
+        break;
+    case 's': savedColumn_ = column_, savedRow_ = row_; break;
+    case 'u': column_ = savedColumn_, row_ = savedRow_; break;
+    case 'c':
+        if (isPrivate) break;
+        ++queries_;
+        if (options_.Cterm) SendRaw("\033[=67;84;101;114;109;1;316c");
+        break;
+    default:
+        break;
+    }
+}
+
+void BbsClient::Data(uint8_t byte) {
+    output_ += static_cast<char>(byte);
+    switch (phase_) {
+    case Phase::Ground:
+        switch (byte) {
+        case 27: phase_ = Phase::Escape; return;
+        case 13: column_ = 1, wrapPending_ = false; return;
+        case 10: wrapPending_ = false, NewLine(); return;
+        case 8: column_ = std::max(1, column_ - 1), wrapPending_ = false; return;
+        case 7: return;
+        case 0: return;
+        default:
+            // A CTerm shows the other bytes below 32 as glyphs; a VT ignores them.
+            if (byte < 32 && options_.VtWrap) return;
+            Printable(byte);
+            return;
+        }
+    case Phase::Escape:
+        if (byte == '[') {
+            phase_ = Phase::Csi;
+            sequence_.clear();
+        } else if (byte == ']') {
+            phase_ = Phase::Osc;
+            sequence_.clear();
+        } else {
+            phase_ = Phase::Ground;
+        }
+        return;
+    case Phase::Csi:
+        if (byte == '|' && sequence_.empty()) {
+            phase_ = Phase::Music;
+            return;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) {
+            phase_ = Phase::Ground;
+            Control(byte);
+        } else {
+            sequence_ += static_cast<char>(byte);
+        }
+        return;
+    case Phase::Music:
+        if (byte == 0x0E) {
+            music_.push_back(sequence_);
+            phase_ = Phase::Ground;
+        } else {
+            sequence_ += static_cast<char>(byte);
+        }
+        return;
+    case Phase::Osc:
+        if (byte == 7) {
+            osc_.push_back(sequence_);
+            phase_ = Phase::Ground;
+        } else if (byte == 27) {
+            phase_ = Phase::OscEscape;
+        } else {
+            sequence_ += static_cast<char>(byte);
+        }
+        return;
+    case Phase::OscEscape:
+        osc_.push_back(sequence_);
+        phase_ = Phase::Ground;
+        return;
+    }
+}
+
+void BbsClient::CloseLink() {
+    if (readFd_ >= 0) close(readFd_);
+    if (writeFd_ >= 0 && writeFd_ != readFd_) close(writeFd_);
+    readFd_ = writeFd_ = -1;
+}
+
+bool BbsClient::Reap(bool block) {
+    if (ended_) return true;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r != pid_) return false;
+    ended_ = true;
+    if (WIFEXITED(status)) {
+        result_.Exited = true;
+        result_.Code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result_.Signalled = true;
+        result_.Signal = WTERMSIG(status);
+    }
+    ReadStderr();
+    return true;
+}
+
+bool BbsClient::Running() { return pid_ > 0 && !Reap(false); }
+
+ExitResult BbsClient::WaitForExit(int timeoutMs) {
+    int64_t end = NowMs() + timeoutMs;
+    while (!Reap(false)) {
+        if (NowMs() >= end) {
+            ExitResult timedOut;
+            timedOut.TimedOut = true;
+            return timedOut;
+        }
+        if (readFd_ >= 0)
+            Pump(10);
+        else
+            usleep(5000);
+    }
+    while (readFd_ >= 0 && Pump(0) > 0) {
+    }
+    ReadStderr();
+    return result_;
+}
+
+namespace {
+
+const char* const MenuEntries[6] = {
+    " Apply to Vorn Net", "See Available Echos", " Sign Up for Echos",
+    "  Look at Answers",  "    Save Answers",    "       Quit",
+};
+
+}  // namespace
+
+bool IntroPromptShown(const BbsClient& client) {
+    std::string text = client.Text(28, 23, 24);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text == "press enter to continue!";
+}
+
+int MenuBarEntry(const BbsClient& client) {
+    // A blank shows only its background, which is all a BBS terminal is
+    // sent for it: the bar is told by its background and a letter's colour.
+    for (int i = 0; i < 6; ++i) {
+        BbsCell edge = client.CellAt(30, 11 + i);
+        BbsCell letter = client.CellAt(37, 11 + i);
+        if (edge.Background == 7 && letter.Foreground == 0 && letter.Background == 7) return i + 1;
+    }
+    return 0;
+}
+
+bool MainMenuShown(const BbsClient& client) {
+    if (client.Text(29, 10, 1) != "┌" || client.Text(49, 17, 1) != "┘") return false;
+    for (int i = 0; i < 6; ++i) {
+        std::string text = MenuEntries[i];
+        text.resize(19, ' ');
+        if (client.Text(30, 11 + i, 19) != text) return false;
+    }
+    return MenuBarEntry(client) == 1;
+}
+
+bool WaitForMainMenu(BbsClient& client, int timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
+    auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - NowMs())); };
+    while (client.WaitUntil([&] { return MainMenuShown(client); }, left())) {
+        if (client.WaitForSettle(150, left()) && MainMenuShown(client)) return true;
+        if (left() == 0) return false;
+    }
+    return false;
+}
+
+std::string DescribeScreen(const BbsClient& client) {
+    std::string out;
+    for (int r = 1; r <= 25; ++r) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%2d|", r);
+        out += number;
+        out += client.RowText(r);
+        out += "|\n";
+    }
+    out += "cursor at column " + std::to_string(client.CursorColumn()) + ", row " +
+           std::to_string(client.CursorRow());
+    if (!client.Stderr().empty()) out += "\nstderr: " + client.Stderr();
+    return out;
+}

@@ -1,0 +1,169 @@
+// A BBS caller's terminal for the door tests: vornapp started as a door (on a
+// socketpair that stands for the caller's telnet connection, or on pipes for
+// --stdio), and a small code page 437 ANSI terminal that shows what arrives.
+//
+//   BbsClient client;
+//   client.Start({.Directory = dir, .DropLines = DoorDropLines(...)});
+//   client.WaitForText("Quit", 10000);
+//   client.Send("\r");
+//   BbsCell cell = client.CellAt(30, 11);
+//   ExitResult end = client.WaitForExit(5000);
+//
+// The terminal keeps the rules of the BBS terminals: bytes are code page 437
+// glyphs (bytes below 32 too, on a CTerm), SGR 1 is a bright foreground, ED 2
+// homes the cursor on a CTerm. It wraps either as CTerm does (as soon as
+// column 80 is written) or as a VT does (at the next character). It speaks
+// telnet when asked to: IAC IAC is a data 255, and anything else after an
+// IAC from the door is noted as a fault.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pty_terminal.h"
+#include "screen_snapshot.h"
+
+struct BbsCell {
+    uint8_t Byte = ' ';  // code page 437
+    int Foreground = 7;  // PC colour 0-15
+    int Background = 0;  // PC colour 0-7
+};
+
+enum class BbsLink { Socket, Pipes };
+
+struct BbsOptions {
+    std::string Program;       // empty: the built vornapp
+    std::string Directory;     // the door's working directory
+    // The drop file's text; written as DOOR32.SYS in Directory unless empty.
+    std::string DropFile;
+    // Arguments after argv[0]; empty: --door32 DOOR32.SYS (and --stdio for pipes).
+    std::vector<std::string> Args;
+    BbsLink Link = BbsLink::Socket;
+    bool Telnet = true;        // the client speaks telnet (socket links)
+    bool Cterm = false;        // answer CSI c as SyncTERM does
+    bool VtWrap = false;       // wrap at the next character, not at once
+    // The descriptor number the socket has in the door (written on line 2
+    // by DoorDropFile when asked for -1).
+    int SocketFd = 5;
+    std::vector<std::pair<std::string, std::string>> Env;
+};
+
+// A drop file for the tests: telnet on the given socket number unless comm
+// is given, the record number, the minutes left.
+std::string DoorDropFile(int comm, int handle, const std::string& record = "42", long minutes = 60,
+                         int emulation = 1);
+
+class BbsClient {
+public:
+    BbsClient() = default;
+    ~BbsClient();
+    BbsClient(const BbsClient&) = delete;
+    BbsClient& operator=(const BbsClient&) = delete;
+
+    bool Start(const BbsOptions& options);
+    const std::string& Error() const { return error_; }
+    pid_t Pid() const { return pid_; }
+
+    // Bytes as the caller types them (255 doubled on a telnet link), and
+    // bytes sent exactly as given (telnet commands).
+    void Send(std::string_view bytes);
+    void SendRaw(std::string_view bytes);
+
+    size_t Pump(int timeoutMs = 0);
+    bool WaitUntil(const std::function<bool()>& pred, int timeoutMs);
+    bool WaitForText(std::string_view text, int timeoutMs, int row = 0);
+    bool WaitForSettle(int quietMs, int timeoutMs);
+
+    // The screen: UTF-8 text of the glyphs, 1-based column and row.
+    std::string RowText(int row) const;
+    std::string Text(int column, int row, int length) const;
+    std::string ScreenText() const;
+    bool ScreenContains(std::string_view text) const;
+    BbsCell CellAt(int column, int row) const;
+    ScreenSnapshot Snapshot() const;
+    int CursorColumn() const { return column_; }
+    int CursorRow() const { return row_; }
+
+    // What arrived: the data bytes (telnet taken out), the OSC strings'
+    // texts, the ANSI music strings, telnet faults (an IAC not followed by IAC).
+    const std::string& Output() const { return output_; }
+    void ClearOutput() { output_.clear(); }
+    uint64_t BytesReceived() const { return bytesReceived_; }
+    // Every byte as it came over the link, telnet commands included.
+    const std::string& Wire() const { return wire_; }
+    const std::vector<std::string>& OscSeen() const { return osc_; }
+    const std::vector<std::string>& MusicSeen() const { return music_; }
+    int TelnetFaults() const { return telnetFaults_; }
+    int AttributeQueries() const { return queries_; }
+    // The door's standard error, read so far.
+    const std::string& Stderr() const { return stderr_; }
+
+    // The caller hangs up.
+    void CloseLink();
+    ExitResult WaitForExit(int timeoutMs);
+    bool Running();
+
+private:
+    void Feed(const char* bytes, size_t length);
+    void Data(uint8_t byte);
+    void Printable(uint8_t byte);
+    void Control(uint8_t final);
+    void NewLine();
+    void Erase(int fromColumn, int fromRow, int toColumn, int toRow);
+    void ReadStderr();
+    bool Reap(bool block);
+    void WriteAll(std::string_view bytes);
+
+    BbsOptions options_;
+    pid_t pid_ = -1;
+    int readFd_ = -1;   // the door's output
+    int writeFd_ = -1;  // the door's input
+    int errFd_ = -1;
+    bool ended_ = false;
+    ExitResult result_;
+    std::string error_;
+    std::string stderr_;
+
+    BbsCell cells_[25][80];
+    int column_ = 1, row_ = 1;
+    bool wrapPending_ = false;
+    int savedColumn_ = 1, savedRow_ = 1;
+    int fg_ = 7, bg_ = 0;  // ANSI numbers
+    bool bold_ = false, reverse_ = false;
+
+    enum class Phase { Ground, Escape, Csi, Osc, OscEscape, Music } phase_ = Phase::Ground;
+    std::string sequence_;
+    enum class TelnetPhase { Data, Iac, Option, Sub, SubIac } telnet_ = TelnetPhase::Data;
+
+    std::string output_;
+    std::string wire_;
+    uint64_t bytesReceived_ = 0;
+    std::vector<std::string> osc_;
+    std::vector<std::string> music_;
+    int telnetFaults_ = 0;
+    int queries_ = 0;
+};
+
+// Code page 437 byte to UTF-8.
+std::string BbsGlyph(uint8_t byte);
+
+// The program's screens as the caller sees them (as vornapp_session.h has
+// them for the pty).
+bool IntroPromptShown(const BbsClient& client);
+int MenuBarEntry(const BbsClient& client);
+bool MainMenuShown(const BbsClient& client);
+bool WaitForMainMenu(BbsClient& client, int timeoutMs);
+std::string DescribeScreen(const BbsClient& client);
+inline ScreenSnapshot TakeSnapshot(const BbsClient& client) { return client.Snapshot(); }
+
+// Keys as a BBS terminal sends them.
+inline void SendDown(BbsClient& client) { client.Send("\033[B"); }
+inline void SendEnter(BbsClient& client) { client.Send("\r"); }
+inline void SendDown(PtyTerminal& term) { term.SendKey(PtyKey::Down); }
+inline void SendEnter(PtyTerminal& term) { term.SendKey(PtyKey::Enter); }
