@@ -137,6 +137,9 @@ bool BbsClient::Start(const BbsOptions& options) {
     }
     if (pid_ == 0) {
         setsid();
+        // Standard error first: its pipe may have the number the socket is
+        // to take.
+        dup2(err[1], 2);
         int devnull = open("/dev/null", O_RDWR);
         if (options.Link == BbsLink::Socket) {
             dup2(devnull, 0);
@@ -146,7 +149,6 @@ bool BbsClient::Start(const BbsOptions& options) {
             dup2(input[0], 0);
             dup2(output[1], 1);
         }
-        dup2(err[1], 2);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
