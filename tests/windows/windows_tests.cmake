@@ -36,3 +36,4 @@ foreach(dir console ui screens appfile app windows)
   endif()
 endforeach()
 target_link_libraries(test_windows PRIVATE console_windows)
+

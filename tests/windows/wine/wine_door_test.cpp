@@ -1,7 +1,9 @@
 // vornapp.exe as a door under Wine with --stdio: the BBS's pipes as the
 // caller's link. The typical run through it must look as the Linux door's
 // on the same pipes, cell by cell, and save the same file in the caller's
-// folder; a caller who hangs up ends it as carrier loss (129).
+// folder; a caller who hangs up ends it as carrier loss (129). Comm type 2
+// cannot be run here: Wine (8.0) gives a child the inherited socket's handle
+// but its Winsock does not take it for a socket (WSAENOTSOCK).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -86,17 +88,59 @@ TEST(WineDoor, ACallerWhoHangsUpIsCarrierLoss) {
     EXPECT_EQ(end.Code, 129);
 }
 
-TEST(WineDoor, ABadDropFileIsRefusedWithOneLine) {
+TEST(WineDoor, BadDropFilesAreRefusedWithOneLine) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    const struct {
+        std::string Drop;
+        const char* Says;
+    } cases[] = {
+        {DoorDropFile(0, 0, "4x2"), "vornapp: DOOR32.SYS line 5: the user record number must be a plain number, not '4x2'"},
+        {DoorDropFile(2, 77), "vornapp: DOOR32.SYS line 2: the comm handle 77 is not a socket"},
+        {DoorDropFile(1, 0), "vornapp: DOOR32.SYS line 1: comm type 1 (a serial port) is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Says);
+        BbsOptions options = WineDoorOptions(MakeTempDirectory());
+        options.DropFile = c.Drop;
+        options.Args.pop_back();  // as the drop file says: no --stdio
+        BbsClient client;
+        ASSERT_TRUE(client.Start(options)) << client.Error();
+        ExitResult end = client.WaitForExit(Timeout);
+        ASSERT_TRUE(end.Exited);
+        EXPECT_EQ(end.Code, 1);
+        // One line, with the C library's Windows line end.
+        const std::string& err = client.Stderr();
+        EXPECT_EQ(err.find(c.Says), 0u) << err;
+        EXPECT_EQ(err.find("\r\n"), err.size() - 2) << err;
+        EXPECT_EQ(client.BytesReceived(), 0u) << "nothing reaches the caller";
+    }
+}
+
+// A test hook makes a minute last a second and a half here.
+TEST(WineDoor, ACallerWhoTypesNothingIsToldAndTheDoorEnds) {
     ASSERT_EQ(WineSetupProblem(), "");
     BbsOptions options = WineDoorOptions(MakeTempDirectory());
-    options.DropFile = DoorDropFile(0, 0, "4x2");
+    options.Env.emplace_back("VORNAPP_TEST_MINUTE_MS", "1500");
+    options.Args.insert(options.Args.end(), {"--idle-minutes", "1"});
     BbsClient client;
     ASSERT_TRUE(client.Start(options)) << client.Error();
+    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
+    ASSERT_TRUE(client.WaitForText("No key was pressed for 1 minute: the door has closed.", Timeout, 25))
+        << DescribeScreen(client);
     ExitResult end = client.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited);
-    EXPECT_EQ(end.Code, 1);
-    // The C library's text mode: a Windows line end.
-    EXPECT_EQ(client.Stderr(),
-              "vornapp: DOOR32.SYS line 5: the user record number must be a plain number, not '4x2'\r\n");
-    EXPECT_EQ(client.BytesReceived(), 0u) << "nothing reaches the caller";
+    EXPECT_EQ(end.Code, 0);
+}
+
+// Ctrl-C from the caller is the console's Ctrl-Break.
+TEST(WineDoor, CtrlCFromTheCallerIsCtrlBreak) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    BbsClient client;
+    ASSERT_TRUE(client.Start(WineDoorOptions(MakeTempDirectory()))) << client.Error();
+    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
+    client.Send("\x03");
+    ExitResult end = client.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 255);
+    EXPECT_TRUE(client.ScreenContains("^C")) << DescribeScreen(client);
 }
