@@ -65,7 +65,7 @@ public:
                AtPrompt(SignUp) && BackToMenu() && Choose(4) && Wait("Your BBS Name:", 2) &&
                AtPrompt(ReviewAnswers) && Type("\r") && Wait("I want these echo's turned on!", 1) &&
                AtPrompt(ReviewEchos) && BackToMenu() && Choose(5) && Wait("Cool......", 1) && AtPrompt(SaveMessage) &&
-               Type("\r") && FileWritten() && AtPrompt(Saved) && BackToMenu() && Choose(6) && Quit();
+               EnterDuringTheAnimation() && FileWritten() && AtPrompt(Saved) && BackToMenu() && Choose(6) && Quit();
     }
 
 private:
@@ -145,6 +145,17 @@ private:
         return true;
     }
 
+    // Enter at the save message's prompt while the prompt's animation
+    // runs (the cursor on the prompt's row): pressed while the cursor waits
+    // under the prompt, the save's line breaks scroll the screen one row, a
+    // difference of timing the program has by design.
+    bool EnterDuringTheAnimation() {
+        if (!term_.WaitUntil([&] { return term_.CursorRow() == 23; }, Timeout))
+            return Fail("the prompt's animation does not run");
+        term_.SendKey(PtyKey::Enter);
+        return true;
+    }
+
     bool Quit() {
         record_.End = term_.WaitForExit(Timeout);
         if (record_.End.TimedOut) return Fail("still running after Quit");
@@ -162,26 +173,32 @@ private:
     PtyTerminal term_;
 };
 
-// Wine's console, drawing into a terminal, resets all colours (ESC [ m) to
-// write a light grey foreground and sends the background again only when
-// its own idea of it changed: light grey on blue after another colour on
-// blue shows on the terminal's default background, and so does every cell
-// after it until the background changes. So a cell may show the default
-// background where a colour is expected, as long as its character and
-// foreground are right; everything else must match exactly.
+// Wine's console, drawing into a terminal, keeps its own idea of the
+// colours the terminal has, and loses track of the background in two ways:
+// it resets all colours (ESC [ m) to write a light grey foreground but does
+// not send the background again when its idea of it is unchanged (light
+// grey on blue after another colour on blue shows on the terminal's default
+// background), and it sends no background at all for light grey on black
+// (attribute 7) when the foreground stays light grey (light grey on black
+// after light grey on blue stays blue). Which cells it hits depends on the
+// order it happens to draw them in. So a cell may show the wrong background
+// in just these two ways, as long as its character and foreground are
+// right; everything else must match exactly.
+bool WineBackgroundFault(const ScreenCell& expected, const ScreenCell& shown, bool shownOnDefault) {
+    if (expected.Text != shown.Text || expected.Foreground != shown.Foreground) return false;
+    if (shown.Background == 0 && shownOnDefault && expected.Background != 0) return true;
+    return expected.Foreground == 7 && expected.Background == 0 && shown.Background != 0;
+}
+
 // The screens' difference, less the cells Wine is known to draw on the
-// default background (see above); how many those were in *lost.
+// wrong background (see above); how many those were in *lost.
 std::string WineScreenDifference(const ScreenSnapshot& expected, ScreenSnapshot shown,
                                  const std::vector<bool>& defaultBackground, CompareOptions options, int* lost) {
     *lost = 0;
     for (size_t i = 0; i < shown.Cells.size() && i < expected.Cells.size(); ++i) {
-        ScreenCell& a = shown.Cells[i];
-        const ScreenCell& e = expected.Cells[i];
-        if (a.Background == 0 && e.Background != 0 && defaultBackground[i] && a.Foreground == e.Foreground &&
-            a.Text == e.Text) {
-            a.Background = e.Background;
-            ++*lost;
-        }
+        if (!WineBackgroundFault(expected.Cells[i], shown.Cells[i], defaultBackground[i])) continue;
+        shown.Cells[i].Background = expected.Cells[i].Background;
+        ++*lost;
     }
     return ScreenDifference(expected, shown, options);
 }
@@ -231,7 +248,7 @@ TEST(WineTypicalRun, LooksAndSavesAsOnLinux) {
         int lost = 0;
         EXPECT_EQ(WineScreenDifference(onLinux.Screens[stop], shown, wine.DefaultBackground[stop], options, &lost), "")
             << shown.Text;
-        if (lost > 0) std::printf("%s: %d cells on Wine's default background\n", StopNames[stop], lost);
+        if (lost > 0) std::printf("%s: %d cells on a background Wine lost track of\n", StopNames[stop], lost);
     }
 
     const ScreenSnapshot& menu = wine.Screens[MainScreen];
