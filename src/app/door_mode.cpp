@@ -103,13 +103,15 @@ int RunDoor(const CommandLine& commandLine) {
         settings.InputFd = STDIN_FILENO;
         settings.OutputFd = STDOUT_FILENO;
         settings.Telnet = false;
+        // A terminal there (a sysop trying the door at his console) is put
+        // in raw mode for the run and given its modes back at the end.
+        settings.LocalTerminal = isatty(STDIN_FILENO) == 1;
     } else {
         std::string what;
         if (!CheckSocket(info.CommHandle, what)) return Refuse(Door32Message(path, {2, what}));
         settings.InputFd = settings.OutputFd = info.CommHandle;
         settings.Telnet = true;
     }
-    settings.LocalTerminal = false;
     settings.MinutesLeft = info.MinutesLeft;
     settings.IdleMinutes = commandLine.IdleMinutes;
     settings.MinuteUs = MinuteUs();

@@ -58,3 +58,25 @@ TEST(CtermDetect, HeldBytesAreGivenUpAtTheirDeadline) {
     EXPECT_EQ(CtermScanDeadlineUs(scanner), -1);
     EXPECT_FALSE(scanner.Found);
 }
+
+TEST(CtermDetect, StraightToTheKeyDecoderALateEscapeStaysEscape) {
+    CtermReplyScanner scanner;
+    AnsiKeyDecoder keys;
+    AnsiKeyEvents events;
+    // Escape, then nothing for 80 ms, then x: Escape and x, not Alt-X.
+    CtermScanFeed(scanner, "\033", 1000, keys, events);
+    CtermScanFeed(scanner, "x", 81000, keys, events);
+    EXPECT_EQ(events.Keys, "\033x");
+    // An arrow and a reply in the same read: the arrow, and the version.
+    events = {};
+    CtermScanFeed(scanner, "\033[B\033[=67;84;101;114;109;1;316c", 200000, keys, events);
+    EXPECT_EQ(events.Keys, std::string("\0", 1) + "P");
+    EXPECT_TRUE(scanner.Found);
+    EXPECT_EQ(scanner.Version, "1.316");
+    // Escape held when scanning stops: flushed, and lone once its time is up.
+    events = {};
+    CtermScanFeed(scanner, "\033", 300000, keys, events);
+    CtermScanFlush(scanner, keys, events);
+    AnsiKeyExpire(keys, 300000 + AnsiEscapeWaitUs, events);
+    EXPECT_EQ(events.Keys, "\033");
+}

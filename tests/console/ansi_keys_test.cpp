@@ -48,7 +48,9 @@ TEST(AnsiKeys, SequencesGiveThePcKeys) {
         {"unknown sequences are swallowed whole", "\033[?1;2c\033[=67;84c\033[123;456;789x\033Ox\033[99~x", "x"},
         {"a sequence longer than any key", "\033[" + std::string(100, '1') + "~y", "y"},
         {"a control inside a sequence ends it", "\033[1\rq", "\rq"},
-        {"escape then a letter", "\033x", "\033x"},
+        {"alt letters and digits", "\033x\033A\0331\0330", Ext(45) + Ext(30) + Ext(120) + Ext(129)},
+        {"alt with punctuation gives nothing", "\033!\033~k", "k"},
+        {"escape then enter", "\033\r", "\033\r"},
         {"two escapes", "\033\033", "\033\033"},
         {"lone escape at the end", "\033", "\033"},
         {"escape then a broken sequence start", "\033[", ""},
@@ -87,7 +89,7 @@ TEST(AnsiKeys, LoneEscapeAfterFiftyMilliseconds) {
     events = {};
     AnsiKeyFeed(decoder, 0x1B, 200000, events);
     AnsiKeyFeed(decoder, 'x', 200000 + AnsiEscapeWaitUs, events);
-    EXPECT_EQ(events.Keys, "\033x");
+    EXPECT_EQ(events.Keys, "\033x") << "not Alt-X";
     // A sequence begun and never finished is dropped at its deadline.
     events = {};
     AnsiKeyFeed(decoder, 0x1B, 300000, events);

@@ -1,6 +1,7 @@
 #include "ansi_model_terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -131,7 +132,58 @@ void Control(ModelTerminal& t, const std::string& sequence) {
     }
 }
 
+void ResetPalette(ModelTerminal& t) {
+    for (auto& entry : t.PaletteRgb) entry[0] = entry[1] = entry[2] = -1;
+}
+
+int HexValue(const std::string& text, bool& ok) {
+    if (text.size() != 2) ok = false;
+    int value = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) ok = false;
+        value = value * 16 + (digit < 0 ? 0 : digit);
+    }
+    return value;
+}
+
+// OSC 4;n;rgb:rr/gg/bb[;n;rgb:...] and OSC 104.
+void OperatingSystemCommand(ModelTerminal& t, const std::string& text) {
+    t.Oscs.push_back(text);
+    if (text == "104") {
+        ResetPalette(t);
+        return;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == ';') {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    bool ok = parts.size() >= 3 && parts.size() % 2 == 1 && parts[0] == "4";
+    for (size_t i = 1; ok && i + 1 < parts.size(); i += 2) {
+        int index = std::atoi(parts[i].c_str());
+        const std::string& colour = parts[i + 1];
+        if (index < 0 || index > 15 || colour.size() != 12 || colour.compare(0, 4, "rgb:") != 0 || colour[6] != '/' ||
+            colour[9] != '/') {
+            ok = false;
+            break;
+        }
+        t.PaletteRgb[index][0] = HexValue(colour.substr(4, 2), ok);
+        t.PaletteRgb[index][1] = HexValue(colour.substr(7, 2), ok);
+        t.PaletteRgb[index][2] = HexValue(colour.substr(10, 2), ok);
+    }
+    if (!ok) Problem(t, "OSC " + text);
+}
+
 }  // namespace
+
+int ModelPaletteColour(const ModelTerminal& t, int index) {
+    const int* rgb = t.PaletteRgb[index];
+    if (rgb[0] < 0) return -1;
+    return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+}
 
 uint8_t ModelAttr(const ModelTerminal& t) {
     int fg = t.Fg, bg = t.Bg;
@@ -142,6 +194,7 @@ uint8_t ModelAttr(const ModelTerminal& t) {
 void ModelReset(ModelTerminal& t, WrapRule wrap, uint8_t fillChar, uint8_t fillAttr) {
     t = ModelTerminal{};
     t.Wrap = wrap;
+    ResetPalette(t);
     for (auto& row : t.Cells)
         for (Cell& cell : row) cell = Cell{fillChar, fillAttr};
 }
@@ -202,7 +255,7 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                 break;
             case OscEscape:
                 if (byte == '\\') {
-                    t.Oscs.push_back(t.Sequence);
+                    OperatingSystemCommand(t, t.Sequence);
                 } else {
                     Problem(t, "OSC without ST: " + t.Sequence);
                 }

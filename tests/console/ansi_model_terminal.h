@@ -27,6 +27,9 @@ struct ModelTerminal {
     int Scrolls = 0;
     std::vector<std::string> Problems;  // sequences or bytes outside the link's set
     std::vector<std::string> Oscs;      // OSC strings, as sent between ESC ] and ST
+    // The sixteen colours as OSC 4 set them (terminal order, 8-bit RGB);
+    // -1 for the terminal's own (never set, or reset by OSC 104).
+    int PaletteRgb[16][3];
 
     // Parser state between Feed calls.
     int Phase = 0;
@@ -37,5 +40,7 @@ struct ModelTerminal {
 // cells are filled with `fill` to tell cells never written from blanks.
 void ModelReset(ModelTerminal& term, WrapRule wrap, uint8_t fillChar = '?', uint8_t fillAttr = 0x5E);
 void ModelFeed(ModelTerminal& term, std::string_view bytes);
+// The model's colour for terminal colour `index` as 0xRRGGBB, -1 if its own.
+int ModelPaletteColour(const ModelTerminal& term, int index);
 // The rendition the model writes with now, as a PC attribute byte.
 uint8_t ModelAttr(const ModelTerminal& term);

@@ -57,3 +57,15 @@ TEST(AnsiMusic, ATuneIsOneStringAndNothingIsNothing) {
     const std::string allowed = "aAbBcCdDeEfFgGlLmMnNoOpPsStT0123456789.-+#<> ";
     for (char c : music.substr(3, music.size() - 4)) EXPECT_NE(allowed.find(c), std::string::npos) << c;
 }
+
+TEST(AnsiMusic, FollowingTheSpeakerSendsEachToneWhenItEnds) {
+    AnsiToneFollower follower;
+    EXPECT_EQ(AnsiToneChange(follower, 0, 0), "") << "already silent";
+    EXPECT_EQ(AnsiToneChange(follower, 1800, 5000000), "") << "silence before the first tone is not sent";
+    EXPECT_EQ(AnsiToneChange(follower, 1800, 5010000), "") << "no change";
+    EXPECT_EQ(AnsiToneChange(follower, 0, 5030000), AnsiMusic(1800, 30));
+    EXPECT_EQ(AnsiToneChange(follower, 2400, 5060000), AnsiMusic(0, 30)) << "a short rest keeps the rhythm";
+    EXPECT_EQ(AnsiToneChange(follower, 0, 5120000), AnsiMusic(2400, 60));
+    EXPECT_EQ(AnsiToneChange(follower, 440, 65120000), "") << "a minute's silence is not played";
+    EXPECT_NE(AnsiToneChange(follower, 0, 65620000).find("O2"), std::string::npos);
+}

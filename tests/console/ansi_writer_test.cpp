@@ -3,6 +3,7 @@
 // are few.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -289,4 +290,30 @@ TEST(AnsiPalette, SixteenColoursFirstThenOnlyWhatChanged) {
     AnsiPaletteUpdate(sent, known, palette, out);
     EXPECT_EQ(out, "\033]4;4;rgb:00/00/55;11;rgb:7d/7d/28\033\\");
     EXPECT_EQ(AnsiPaletteReset(), "\033]104\033\\");
+}
+
+TEST(AnsiPalette, OnlyTheColoursOnTheScreenFollowAFade) {
+    Cell video[ScreenRows][ScreenColumns];
+    for (auto& row : video)
+        for (Cell& cell : row) cell = Cell{' ', 0x1E};  // yellow on blue, all blank
+    video[3][3] = Cell{'x', 0x1E};
+    video[3][4] = Cell{'y', 0x11};  // blue on blue: nothing shows
+    EXPECT_EQ(AnsiColoursInUse(video), (1u << 1) | (1u << 14));
+
+    DacEntry palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = DefaultDacEntry(i);
+    DacEntry sent[16];
+    bool known = false;
+    std::string out;
+    AnsiPaletteUpdateInUse(sent, known, palette, AnsiColoursInUse(video), out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), ':'), 16) << "all sixteen the first time";
+    for (auto& entry : palette) entry = {0, 0, 0};
+    out.clear();
+    AnsiPaletteUpdateInUse(sent, known, palette, AnsiColoursInUse(video), out);
+    EXPECT_EQ(out, "\033]4;4;rgb:00/00/00;11;rgb:00/00/00\033\\");
+    // Red comes on the screen later: it follows then.
+    video[0][0] = Cell{'r', 0x14};
+    out.clear();
+    AnsiPaletteUpdateInUse(sent, known, palette, AnsiColoursInUse(video), out);
+    EXPECT_EQ(out, "\033]4;1;rgb:00/00/00\033\\");
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,18 +138,21 @@ bool BbsClient::Start(const BbsOptions& options) {
     }
     if (pid_ == 0) {
         setsid();
-        // Standard error first: its pipe may have the number the socket is
-        // to take.
-        dup2(err[1], 2);
-        int devnull = open("/dev/null", O_RDWR);
+        // Every descriptor moved out of the way first, so that placing one
+        // never overwrites another that is still to be placed.
+        auto high = [](int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 200); };
+        int devnull = high(open("/dev/null", O_RDWR | O_CLOEXEC));
+        int errHigh = high(err[1]);
+        int linkHigh = high(link[1]), inHigh = high(input[0]), outHigh = high(output[1]);
         if (options.Link == BbsLink::Socket) {
             dup2(devnull, 0);
             dup2(devnull, 1);
-            if (options.SocketFd >= 0) dup2(link[1], options.SocketFd);  // without close-on-exec
+            if (options.SocketFd >= 0) dup2(linkHigh, options.SocketFd);  // without close-on-exec
         } else {
-            dup2(input[0], 0);
-            dup2(output[1], 1);
+            dup2(inHigh, 0);
+            dup2(outHigh, 1);
         }
+        dup2(errHigh, 2);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD}) signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -204,10 +208,37 @@ void BbsClient::ReadStderr() {
 size_t BbsClient::Pump(int timeoutMs) {
     ReadStderr();
     if (readFd_ < 0) return 0;
-    pollfd p{readFd_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return 0;
     char buffer[8192];
-    ssize_t n = read(readFd_, buffer, sizeof buffer);
+    size_t want = sizeof buffer;
+    if (options_.BytesPerSecond > 0) {
+        // What the line has carried by now, less what was taken already.
+        int64_t now = NowMs();
+        if (throttleStartMs_ < 0) throttleStartMs_ = now;
+        auto carried = static_cast<uint64_t>((now - throttleStartMs_) * options_.BytesPerSecond / 1000);
+        if (carried <= throttled_) {
+            int64_t nextMs = static_cast<int64_t>((throttled_ + 1) * 1000 / options_.BytesPerSecond) -
+                             (now - throttleStartMs_);
+            int sleepMs = static_cast<int>(std::min<int64_t>(std::max<int64_t>(nextMs, 1), timeoutMs));
+            if (timeoutMs <= 0) return 0;
+            pollfd none{-1, 0, 0};
+            poll(&none, 0, sleepMs);
+            return 0;
+        }
+        want = std::min<size_t>(want, carried - throttled_);
+        int queued = 0;
+        if (ioctl(readFd_, FIONREAD, &queued) == 0) mostQueued_ = std::max(mostQueued_, queued);
+    }
+    pollfd p{readFd_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) {
+        // An idle line does not save up capacity for later.
+        if (options_.BytesPerSecond > 0) {
+            throttleStartMs_ = NowMs();
+            throttled_ = 0;
+        }
+        return 0;
+    }
+    ssize_t n = read(readFd_, buffer, want);
+    if (n > 0 && options_.BytesPerSecond > 0) throttled_ += static_cast<uint64_t>(n);
     if (n <= 0) {
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // The door closed its end (it ended): nothing more will come.

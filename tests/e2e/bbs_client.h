@@ -52,6 +52,10 @@ struct BbsOptions {
     // by DoorDropFile when asked for -1).
     int SocketFd = 5;
     std::vector<std::pair<std::string, std::string>> Env;
+    // The caller's link carries at most this many bytes a second from the
+    // door (0: as fast as they come), as a 9600 bit/s modem line carries
+    // 960: what it has not carried yet waits in the door's socket.
+    int BytesPerSecond = 0;
 };
 
 // A drop file for the tests: telnet on the given socket number unless comm
@@ -101,6 +105,8 @@ public:
     const std::vector<std::string>& MusicSeen() const { return music_; }
     int TelnetFaults() const { return telnetFaults_; }
     int AttributeQueries() const { return queries_; }
+    // Throttled links: the most bytes seen waiting in the link at once.
+    int MostQueued() const { return mostQueued_; }
     // The door's standard error, read so far.
     const std::string& Stderr() const { return stderr_; }
 
@@ -147,6 +153,9 @@ private:
     std::vector<std::string> osc_;
     std::vector<std::string> music_;
     int telnetFaults_ = 0;
+    int mostQueued_ = 0;
+    int64_t throttleStartMs_ = -1;
+    uint64_t throttled_ = 0;  // bytes taken since throttleStartMs_
     int queries_ = 0;
 };
 

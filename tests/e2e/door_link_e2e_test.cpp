@@ -229,3 +229,42 @@ TEST_F(DoorLink, CtrlCIsCtrlBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a link too slow for every frame of a fade, frames are dropped but the
+// fade still ends on black before the next screen comes.
+TEST_F(DoorLink, AFadeOnASlowLinkStillEndsOnBlack) {
+    options.Cterm = true;
+    options.BytesPerSecond = 960;
+    StartDoor();
+    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
+    client.WaitForSettle(150, Timeout);
+    const size_t before = client.Output().size();
+    client.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
+    const std::string fade = client.Output().substr(before);
+    const size_t menu = fade.find("Apply to Vorn Net");
+    ASSERT_NE(menu, std::string::npos);
+    // Follow the terminal's palette up to the main screen: at some point
+    // every entry the fade changed stands at black.
+    std::string entry[16];
+    int changes = 0;
+    bool allBlack = false;
+    for (size_t at = fade.find("\033]4;"); at < menu; at = fade.find("\033]4;", at + 1)) {
+        size_t semicolon = fade.find(';', at + 4);
+        size_t rgb = fade.find("rgb:", semicolon);
+        ASSERT_NE(rgb, std::string::npos);
+        int index = std::stoi(fade.substr(at + 4, semicolon - at - 4));
+        ASSERT_TRUE(index >= 0 && index < 16) << index;
+        entry[index] = fade.substr(rgb + 4, 8);
+        ++changes;
+        bool black = true;
+        for (const std::string& value : entry) black = black && (value.empty() || value == "00/00/00");
+        allBlack = allBlack || black;
+    }
+    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(allBlack) << "the fade never reached black on the caller's screen";
+}
+
+}  // namespace

@@ -105,6 +105,17 @@ void FinishSs3(const AnsiKeyDecoder& d, uint8_t final, AnsiKeyEvents& events) {
     if (uint8_t key = LetterKey(final)) Extended(events, key);
 }
 
+// The PC's Alt scan code for a letter or digit; 0 for other bytes.
+uint8_t AltKey(uint8_t byte) {
+    static const uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    if (byte >= 'a' && byte <= 'z') return Letters[byte - 'a'];
+    if (byte >= 'A' && byte <= 'Z') return Letters[byte - 'A'];
+    if (byte >= '1' && byte <= '9') return static_cast<uint8_t>(120 + byte - '1');
+    if (byte == '0') return 129;
+    return 0;
+}
+
 void Begin(AnsiKeyDecoder& d, Phase phase) {
     d.Phase = phase;
     d.Length = 0;
@@ -157,6 +168,12 @@ void AnsiKeyFeed(AnsiKeyDecoder& d, uint8_t byte, int64_t nowUs, AnsiKeyEvents& 
                 Begin(d, Csi);
             } else if (byte == 'O') {
                 Begin(d, Ss3);
+            } else if (uint8_t alt = AltKey(byte)) {
+                // A terminal's Alt (meta) sends ESC before the key.
+                Extended(events, alt);
+                Begin(d, Ground);
+            } else if (byte >= 0x20 && byte < 0x7F) {
+                Begin(d, Ground);  // Alt with a key the PC gives nothing for
             } else {
                 // Escape was a key of its own; this byte starts afresh.
                 events.Keys += '\x1b';

@@ -9,7 +9,12 @@
 //   PgUp, ESC [ U PgDn, ESC [ @ Ins), the VT forms ESC [ n ~ and the Linux
 //   console's ESC [ [ A-E; a modifier parameter (ESC [ 1 ; 5 C) gives the
 //   plain key.
-// - Escape on its own: an ESC with nothing after it within AnsiEscapeWaitUs.
+// - Escape on its own: an ESC with nothing after it within AnsiEscapeWaitUs,
+//   or one followed by a control byte (ESC CR is Escape, then Enter).
+// - ESC and a letter or digit is how terminals send Alt with it: the PC's
+//   Alt key (0 and its scan code: Alt-A 30, Alt-X 45, Alt-1 120 ...); ESC
+//   and another printable byte (an Alt key the PC has no code for) gives
+//   nothing.
 // - Any other escape sequence is swallowed whole, never typed.
 // - Backspace arrives as 8 or 127: both give 8.
 // - Enter arrives as CR, CR LF, CR NUL or a lone LF: always one 13.

@@ -43,9 +43,9 @@ void ToKeys(std::string_view bytes, int64_t now) {
 void StopScanning() {
     if (!scanning) return;
     scanning = false;
-    std::string passOn;
-    CtermScanFlush(scanner, passOn);
-    ToKeys(passOn, LinkNowUs());
+    AnsiKeyEvents events;
+    CtermScanFlush(scanner, keys, events);
+    Deliver(events);
 }
 
 }  // namespace
@@ -94,10 +94,12 @@ bool LinkReadInput() {
         in = data;
     }
     if (scanning) {
-        std::string passOn;
-        CtermScanFeed(scanner, in, now, passOn);
+        // Bytes held while they might begin the reply reach the decoder as
+        // of when they came: an Escape held here is still a lone Escape.
+        AnsiKeyEvents events;
+        CtermScanFeed(scanner, in, now, keys, events);
         if (scanner.Found) LinkIsCterm = true;
-        ToKeys(passOn, now);
+        Deliver(events);
     } else {
         ToKeys(in, now);
     }
@@ -116,9 +118,9 @@ void LinkExpireInput(int64_t nowUs) {
     if (scanning) {
         int64_t reply = CtermScanDeadlineUs(scanner);
         if (reply >= 0 && nowUs >= reply) {
-            std::string passOn;
-            CtermScanFlush(scanner, passOn);
-            ToKeys(passOn, nowUs);
+            AnsiKeyEvents events;
+            CtermScanFlush(scanner, keys, events);
+            Deliver(events);
         }
     }
     AnsiKeyEvents events;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <climits>
 #include <cerrno>
 #include <ctime>
@@ -19,53 +20,103 @@
 
 namespace {
 
-enum class OutputKind : uint8_t { Socket, Pipe, Terminal, Other };
+enum class OutputKind : uint8_t { InternetSocket, UnixSocket, Pipe, Terminal, Other };
 
 OutputKind kind = OutputKind::Other;
 std::string pending;  // bytes the link has not taken yet
 
-// The rate at which the link drains its queue, in the queue's own units
-// per second (a Unix socket counts buffer memory, not bytes), measured while
-// the program wrote nothing and the queue was not empty; 0 until known.
+// A Unix socket counts its queue in buffer memory, not bytes (a 10-byte
+// write takes 768): each write's share of that count is noted as it is
+// made, so that what is left of the count tells which writes the caller has
+// not read yet.
+struct QueuedWrite {
+    long Bytes;
+    long Units;
+};
+std::deque<QueuedWrite> unixWrites;
+long unixUnits = 0;
+
+// The link's rate in bytes per second, measured while the queue never ran
+// empty; 0 until known.
 double drainRate = 0;
-int64_t anchorUs = -1;
-long anchorQueued = 0;
+int64_t windowStartUs = -1;
+long windowStartQueued = 0;
+uint64_t written = 0;  // bytes taken by the link since the start
+uint64_t windowStartWritten = 0;
 
-// A second of output when the rate is not known yet: about what a full
-// redraw takes on a 9600 bit/s link, counted generously.
-constexpr long UnknownRateBudget = 4096;
-constexpr long SmallestBudget = 1024;
+// The queue is kept to a quarter of a second of the link: well inside the
+// second a caller may wait, and little enough that the frame which counts,
+// the last, is seldom behind stale ones. Before the rate is known: that of
+// a 9600 bit/s line.
+constexpr double QueueSeconds = 0.25;
+constexpr long UnknownRateBudget = 240;
+constexpr long SmallestBudget = 64;
 constexpr long LargestBudget = 1 << 20;
-// Shortest stretch a rate is measured over.
-constexpr int64_t RateSampleUs = 100000;
+constexpr int64_t RateWindowUs = 250000;
 
-long KernelQueued() {
+int SocketDomain(int fd) {
+    int domain = AF_UNSPEC;
+    socklen_t length = sizeof domain;
+    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0) return AF_UNSPEC;
+    return domain;
+}
+
+long RawQueued() {
     int queued = 0;
     int fd = LinkSettings.OutputFd;
+    unsigned long request = 0;
     switch (kind) {
-    case OutputKind::Socket:
-        if (ioctl(fd, SIOCOUTQ, &queued) != 0) return 0;
+    case OutputKind::InternetSocket:
+    case OutputKind::UnixSocket:
+        request = SIOCOUTQ;
         break;
     case OutputKind::Pipe:
-        if (ioctl(fd, FIONREAD, &queued) != 0) return 0;
+        request = FIONREAD;  // a pipe answers on its writing end too
         break;
     case OutputKind::Terminal:
-        if (ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
+        request = TIOCOUTQ;
         break;
     case OutputKind::Other:
         return 0;
     }
-    return std::max(queued, 0);
+    if (ioctl(fd, request, &queued) != 0) return 0;
+    return queued > 0 ? queued : 0;
+}
+
+// Bytes written that the caller has not had yet (for a Unix socket: of the
+// writes not wholly read, all their bytes).
+long KernelQueued() {
+    long units = RawQueued();
+    if (kind != OutputKind::UnixSocket) return units;
+    // Writes are read oldest first: drop those whose memory is gone.
+    while (!unixWrites.empty() && unixUnits > units) {
+        unixUnits -= unixWrites.front().Units;
+        unixWrites.pop_front();
+    }
+    if (units == 0) {
+        unixWrites.clear();
+        unixUnits = 0;
+    }
+    long bytes = 0;
+    for (const QueuedWrite& w : unixWrites) bytes += w.Bytes;
+    return bytes;
 }
 
 // One non-blocking write; the number of bytes taken, 0 when the link is full.
 size_t WriteSome(const char* bytes, size_t length) {
     int fd = LinkSettings.OutputFd;
     ssize_t n;
-    if (kind == OutputKind::Socket) {
+    if (kind == OutputKind::InternetSocket || kind == OutputKind::UnixSocket) {
+        long before = kind == OutputKind::UnixSocket ? RawQueued() : 0;
         do {
             n = send(fd, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         } while (n < 0 && errno == EINTR);
+        if (n > 0 && kind == OutputKind::UnixSocket) {
+            long share = RawQueued() - before;
+            if (share < n) share = n;  // the caller read some meanwhile
+            unixWrites.push_back({static_cast<long>(n), share});
+            unixUnits += share;
+        }
     } else {
         // The descriptor is shared with whoever started us: it stays as it
         // is, and a write is only made when poll says there is room (a pipe
@@ -89,31 +140,35 @@ size_t WriteSome(const char* bytes, size_t length) {
         // failure leaves the link just as useless.
         LinkCarrierLost();
     }
-    if (n > 0) anchorUs = -1;  // the queue grew: a new measurement starts later
+    written += static_cast<uint64_t>(n);
     return static_cast<size_t>(n);
 }
 
+// The rate: bytes the caller got over a stretch in which the queue never
+// ran empty (an empty queue says only that the link is faster than the
+// program was writing).
 void NoteQueue(long queued, int64_t now) {
     if (queued <= 0) {
-        // Emptied since the anchor: the link is at least that fast.
-        if (anchorUs >= 0 && anchorQueued > 0 && now - anchorUs >= RateSampleUs / 4) {
-            double atLeast = static_cast<double>(anchorQueued) * 1e6 / static_cast<double>(now - anchorUs);
-            drainRate = std::max(drainRate, atLeast);
-        }
-        anchorUs = -1;
+        windowStartUs = -1;
         return;
     }
-    if (anchorUs < 0) {
-        anchorUs = now;
-        anchorQueued = queued;
+    if (windowStartUs < 0) {
+        windowStartUs = now;
+        windowStartQueued = queued;
+        windowStartWritten = written;
         return;
     }
-    int64_t span = now - anchorUs;
-    if (span < RateSampleUs) return;
-    double sample = static_cast<double>(anchorQueued - queued) * 1e6 / static_cast<double>(span);
-    if (sample > 0) drainRate = drainRate <= 0 ? sample : drainRate * 0.6 + sample * 0.4;
-    anchorUs = now;
-    anchorQueued = queued;
+    int64_t span = now - windowStartUs;
+    if (span < RateWindowUs) return;
+    double delivered = static_cast<double>(windowStartQueued) +
+                       static_cast<double>(written - windowStartWritten) - static_cast<double>(queued);
+    if (delivered > 0) {
+        double sample = delivered * 1e6 / static_cast<double>(span);
+        drainRate = drainRate <= 0 ? sample : drainRate * 0.5 + sample * 0.5;
+    }
+    windowStartUs = now;
+    windowStartQueued = queued;
+    windowStartWritten = written;
 }
 
 }  // namespace
@@ -124,7 +179,7 @@ void StartLinkOutput() {
     if (fstat(fd, &st) != 0)
         kind = OutputKind::Other;
     else if (S_ISSOCK(st.st_mode))
-        kind = OutputKind::Socket;
+        kind = SocketDomain(fd) == AF_UNIX ? OutputKind::UnixSocket : OutputKind::InternetSocket;
     else if (S_ISFIFO(st.st_mode))
         kind = OutputKind::Pipe;
     else if (isatty(fd))
@@ -132,8 +187,11 @@ void StartLinkOutput() {
     else
         kind = OutputKind::Other;
     pending.clear();
+    unixWrites.clear();
+    unixUnits = 0;
     drainRate = 0;
-    anchorUs = -1;
+    windowStartUs = -1;
+    written = 0;
 }
 
 void LinkSend(std::string_view bytes) {
@@ -168,16 +226,33 @@ void LinkFlushUntil(int64_t deadlineUs) {
 
 bool LinkOutputPending() { return !pending.empty(); }
 
+namespace {
+
+long Budget() {
+    if (drainRate <= 0) return UnknownRateBudget;
+    return std::clamp(static_cast<long>(drainRate * QueueSeconds), SmallestBudget, LargestBudget);
+}
+
+long QueuedNow() {
+    long queued = KernelQueued();
+    NoteQueue(queued, LinkNowUs());
+    return queued + static_cast<long>(pending.size());
+}
+
+}  // namespace
+
 bool LinkBehind() {
     if (!pending.empty()) {
         LinkFlushSome();
         if (!pending.empty()) return true;  // the link does not even take more now
     }
-    long queued = KernelQueued();
-    NoteQueue(queued, LinkNowUs());
-    long budget = UnknownRateBudget;
-    if (drainRate > 0) budget = std::clamp(static_cast<long>(drainRate), SmallestBudget, LargestBudget);
-    return queued > budget;
+    return QueuedNow() > Budget();
+}
+
+bool LinkRoomFor(size_t bytes) {
+    long queued = QueuedNow();
+    // An empty link always takes the next frame, however large.
+    return queued == 0 || queued + static_cast<long>(bytes) <= Budget();
 }
 
 int64_t LinkNowUs() {

@@ -29,6 +29,8 @@ bool LinkOutputPending();
 // More than about a second of output is still on its way: a frame now
 // would only add to the queue.
 bool LinkBehind();
+// Whether a frame of this many bytes keeps the queue within that second.
+bool LinkRoomFor(size_t bytes);
 // The caller is gone: end at once (a save never waits on the link).
 [[noreturn]] void LinkCarrierLost();
 void StartLinkOutput();

@@ -8,12 +8,14 @@
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
+#include "console/vga_palette.h"
 
 bool LinkFrameOwed = false;
 
 namespace {
 
 AnsiTerminalState shown;
+AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
 
@@ -33,10 +35,21 @@ void BuildFrame() {
     for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
 }
 
+// Every text colour is black: the last frame of a fade, which the caller
+// sees whatever frames before it were dropped.
+bool PaletteAllBlack() {
+    for (uint8_t index : TextColourDacIndex) {
+        const DacEntry& e = Palette[index];
+        if (e.Red != 0 || e.Green != 0 || e.Blue != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void LinkPresentFrame(bool evenIfBehind) {
     if (!LinkUp) return;
+    if (PaletteAllBlack()) evenIfBehind = true;
     if (!notice.empty() && noticeEndUs >= 0 && LinkNowUs() >= noticeEndUs) notice.clear();
     if (!evenIfBehind && LinkBehind()) {
         // The terminal's model stays as it is: the next frame sent brings
@@ -44,20 +57,34 @@ void LinkPresentFrame(bool evenIfBehind) {
         LinkFrameOwed = true;
         return;
     }
-    LinkFrameOwed = false;
+    // The frame is made against copies of the link's models; they are kept
+    // only if the frame goes out.
     std::string out;
     TextColourMap look = IdentityColourMap();
+    DacEntry nextPalette[16];
+    std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
+    bool nextPaletteKnown = sentPaletteKnown;
     if (LinkIsCterm) {
-        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(sentPalette, sentPaletteKnown, Palette, out);
+        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(nextPalette, nextPaletteKnown, Palette, out);
     } else {
         // No palette to change: the colours are drawn as the palette makes
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
-    PaletteDirty = false;
     BuildFrame();
-    AnsiUpdate(shown, frame, CursorColumn(), CursorRow(), look, out);
+    next = shown;
+    AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
+    if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
+        LinkFrameOwed = true;
+        return;
+    }
+    LinkFrameOwed = false;
+    shown = next;
+    std::memcpy(sentPalette, nextPalette, sizeof sentPalette);
+    sentPaletteKnown = nextPaletteKnown;
+    PaletteDirty = false;
     DirtyRows = 0;
+    if (out.empty()) return;
     LinkSend(out);
     LinkFlushSome();
 }

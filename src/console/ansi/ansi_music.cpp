@@ -125,3 +125,21 @@ std::string AnsiMusic(int hz, int ms) {
     AnsiTone tone{hz, ms};
     return AnsiMusic(&tone, 1);
 }
+
+std::string AnsiToneChange(AnsiToneFollower& f, int hz, int64_t nowUs) {
+    if (hz < 0) hz = 0;
+    if (hz == f.Hz) return {};
+    std::string music;
+    int64_t elapsedMs = (nowUs - f.SinceUs) / 1000;
+    if (elapsedMs > 0) {
+        int ms = elapsedMs > 3600000 ? 3600000 : static_cast<int>(elapsedMs);
+        if (f.Hz > 0)
+            music = AnsiMusic(f.Hz, ms);
+        else if (f.Started && ms <= AnsiMusicLongestPauseMs)
+            music = AnsiMusic(0, ms);
+    }
+    if (hz > 0) f.Started = true;
+    f.Hz = hz;
+    f.SinceUs = nowUs;
+    return music;
+}

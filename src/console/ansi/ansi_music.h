@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct AnsiTone {
@@ -29,3 +30,20 @@ struct AnsiNote {
     double PlayedMs;
 };
 AnsiNote AnsiMusicNote(int hz, int ms);
+
+// Following the speaker as the console drives it (a tone starts, changes or
+// stops at a moment), since a tone's length is known only when it ends:
+// each change gives the music for the tone that just ended, so CTerm plays
+// the tune one note behind the program and in its rhythm. A silence between
+// tones is sent as a pause when it is at most AnsiMusicLongestPauseMs (a
+// longer one has let the terminal's music run out anyway); silence before
+// the first tone is not sent.
+constexpr int AnsiMusicLongestPauseMs = 2000;
+struct AnsiToneFollower {
+    int Hz = 0;            // what sounds now; 0: silence
+    int64_t SinceUs = 0;   // since when
+    bool Started = false;  // a tone has sounded
+};
+// The speaker changes to `hz` (0: off) at nowUs: the music to send now,
+// often empty.
+std::string AnsiToneChange(AnsiToneFollower& follower, int hz, int64_t nowUs);

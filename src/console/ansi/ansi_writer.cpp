@@ -109,18 +109,32 @@ uint8_t BlankRendition(const AnsiTerminalState& s, int bg) {
     return static_cast<uint8_t>((base & 0x0F) | (bg << 4));
 }
 
-uint8_t RenditionFor(const AnsiTerminalState& s, const Cell& target) {
-    return IsBlank(target.Char) ? BlankRendition(s, Background(target.Attr)) : target.Attr;
+// The rendition to write the cell at (column, row) with. A blank that needs
+// a new background anyway takes the colours of the glyph that follows it on
+// the row, if that one is on the same background, so that the glyph needs
+// no SGR of its own.
+uint8_t RenditionFor(const AnsiTerminalState& s, const Screen& target, int column, int row) {
+    const Cell& want = target[row - 1][column - 1];
+    if (!IsBlank(want.Char)) return want.Attr;
+    int bg = Background(want.Attr);
+    if (s.AttrKnown && Background(s.Attr) == bg) return s.Attr;
+    for (int c = column + 1; c <= LastColumn; ++c) {
+        const Cell& next = target[row - 1][c - 1];
+        if (Background(next.Attr) != bg) break;
+        if (!IsBlank(next.Char)) return next.Attr;
+    }
+    return BlankRendition(s, bg);
 }
 
 // Whether the cells from..to-1 of `row` can be written again as they are,
 // in the current rendition, to move the cursor: each must already look
-// right and look the same in that rendition.
+// right and look the same in that rendition, and none be a glyph below 32
+// (which not every terminal steps over).
 bool CanRewrite(const AnsiTerminalState& s, const Screen& target, int row, int from, int to) {
     if (!s.AttrKnown) return false;
     for (int column = from; column < to; ++column) {
         const Cell& shown = s.Cells[row - 1][column - 1];
-        if (!Matches(shown, target[row - 1][column - 1])) return false;
+        if (!Matches(shown, target[row - 1][column - 1]) || shown.Char < 0x20) return false;
         Cell again{shown.Char, s.Attr};
         if (!AnsiSameLook(again, shown)) return false;
     }
@@ -167,7 +181,7 @@ void MoveTo(AnsiTerminalState& s, const Screen& target, int column, int row, std
 void WriteCell(AnsiTerminalState& s, const Screen& target, int column, int row, std::string& out) {
     const Cell& want = target[row - 1][column - 1];
     MoveTo(s, target, column, row, out);
-    AppendSgr(s, RenditionFor(s, want), out);
+    AppendSgr(s, RenditionFor(s, target, column, row), out);
     out += static_cast<char>(want.Char);
     s.Cells[row - 1][column - 1] = Cell{want.Char, s.Attr};
     if (column < LastColumn && want.Char >= 0x20) {
@@ -354,13 +368,30 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
     }
 }
 
+uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]) {
+    uint16_t used = 0;
+    for (const auto& row : video)
+        for (const Cell& cell : row) {
+            int fg = cell.Attr & 0x0F, bg = Background(cell.Attr);
+            used = static_cast<uint16_t>(used | (1u << bg));
+            if (!IsBlank(cell.Char) && fg != bg) used = static_cast<uint16_t>(used | (1u << fg));
+        }
+    return used;
+}
+
 void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out) {
+    AnsiPaletteUpdateInUse(sent, sentKnown, palette, 0xFFFF, out);
+}
+
+void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
+                            std::string& out) {
     static const char Hex[] = "0123456789abcdef";
     std::string body;
     for (int ansi = 0; ansi < 16; ++ansi) {
         int pc = AnsiColour(ansi);  // the swap is its own inverse
         DacEntry now = palette[TextColourDacIndex[pc]];
         DacEntry& was = sent[pc];
+        if (sentKnown && !(inUse & (1u << pc))) continue;
         if (sentKnown && now.Red == was.Red && now.Green == was.Green && now.Blue == was.Blue) continue;
         was = now;
         body += body.empty() ? "4;" : ";";

@@ -1,10 +1,15 @@
 // The bytes that bring a code page 437 ANSI-BBS terminal (CTerm, ANSI.SYS,
 // NetRunner, a telnet client that says "ansi") in line with video memory.
 // One byte per cell as it is in video memory, never UTF-8; only the escape
-// sequences all of them take (cursor position, erase, SGR 0/1/5/7, 30-37,
-// 40-47, cursor show/hide); written so that it does not matter whether the
-// terminal wraps as soon as column 80 is written or at the next character.
-// Pure functions over a model of the terminal: no I/O here.
+// sequences all of them take: CUP, CUU/CUD/CUF/CUB, CR and BS, ED 2, EL,
+// SGR 0, 1 (bright foreground), 30-37 and 40-47 (the blink bit is not
+// shown, as on the terminal console; SGR 5 and 7 are never needed), and
+// cursor show/hide. Written so that it does not matter whether the terminal
+// wraps as soon as column 80 is written or at the next character: after a
+// write to column 80 the next move is absolute, and the screen's last cell
+// is erased, never written. Pure functions over a model of the terminal: no
+// I/O here. A terminal of exactly 80x25 is assumed only in that rows 1-25
+// and columns 1-80 are addressed; nothing relies on its scrolling.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +31,10 @@ struct AnsiTerminalState {
 // Appends to `out` the bytes that make the terminal show `video` with the
 // cursor at (cursorColumn, cursorRow), each attribute drawn through `look`
 // (the colours a fade currently shows them as; identity when no fade is on),
-// and brings `shown` up to date. Sends only what differs.
+// and brings `shown` up to date. Sends only what differs, by the shortest
+// moves and SGR changes it finds; a letter typed where the cursor and the
+// colours already are is that one byte. A cursor off the screen is taken
+// to its nearest cell.
 void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
                 int cursorRow, const TextColourMap& look, std::string& out);
 
@@ -67,5 +75,13 @@ constexpr const char* AnsiNormalRendition = "\033[0m";
 // that differ from `sent`, which is brought up to date. `sentKnown` false:
 // send all sixteen.
 void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out);
+// The PC text colours video memory shows: bit c for colour c, set for every
+// cell's background and for the foreground of every cell that shows a glyph.
+uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]);
+// As AnsiPaletteUpdate, but only the entries of the colours in `inUse` are
+// brought up to date (all sixteen the first time); the others follow when
+// they come into use. A fade then costs only the colours on the screen.
+void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
+                            std::string& out);
 // CTerm's palette back to its own (OSC 104).
 std::string AnsiPaletteReset();

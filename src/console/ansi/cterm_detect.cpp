@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "console/ansi/ansi_keys.h"
-
 namespace {
 
 constexpr char CtermPrefix[] = "\033[=67;84;101;114;109";
@@ -39,23 +37,39 @@ void TakeReply(CtermReplyScanner& s) {
     s.Length = 0;
 }
 
-void Release(CtermReplyScanner& s, std::string& passOn) {
-    passOn.append(s.Held, s.Length);
+// Where the bytes that are not a reply go, each with the time it arrived.
+struct Sink {
+    std::string* Text = nullptr;
+    AnsiKeyDecoder* Keys = nullptr;
+    AnsiKeyEvents* Events = nullptr;
+    void Put(char c, int64_t atUs) const {
+        if (Text != nullptr) *Text += c;
+        if (Keys != nullptr) AnsiKeyFeed(*Keys, static_cast<uint8_t>(c), atUs, *Events);
+    }
+};
+
+// Held bytes go on as of when the first of them came, so that a lone ESC
+// held here is still lone to the key decoder.
+void Release(CtermReplyScanner& s, const Sink& sink) {
+    for (uint8_t i = 0; i < s.Length; ++i) sink.Put(s.Held[i], s.HeldSinceUs);
     s.Length = 0;
 }
 
-}  // namespace
+// A byte that is not held: an ESC starts a hold, anything else goes on.
+void Start(CtermReplyScanner& s, char c, int64_t nowUs, const Sink& sink) {
+    if (c == '\033') {
+        s.Held[s.Length++] = c;
+        s.HeldSinceUs = nowUs;
+    } else {
+        sink.Put(c, nowUs);
+    }
+}
 
-void CtermScanFeed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, std::string& passOn) {
+void Feed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, const Sink& sink) {
     for (char c : in) {
-        if (s.Length > 0 && nowUs >= CtermScanDeadlineUs(s)) Release(s, passOn);
+        if (s.Length > 0 && nowUs >= CtermScanDeadlineUs(s)) Release(s, sink);
         if (s.Length == 0) {
-            if (c == '\033') {
-                s.Held[s.Length++] = c;
-                s.HeldSinceUs = nowUs;
-            } else {
-                passOn += c;
-            }
+            Start(s, c, nowUs, sink);
             continue;
         }
         s.Held[s.Length++] = c;
@@ -66,15 +80,26 @@ void CtermScanFeed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, std
             // Not a reply: everything before this byte goes on, and this
             // byte starts afresh (it may be the ESC of a reply).
             s.Length--;
-            Release(s, passOn);
-            if (c == '\033') {
-                s.Held[s.Length++] = c;
-                s.HeldSinceUs = nowUs;
-            } else {
-                passOn += c;
-            }
+            Release(s, sink);
+            Start(s, c, nowUs, sink);
         }
     }
+}
+
+}  // namespace
+
+void CtermScanFeed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, std::string& passOn) {
+    Sink sink;
+    sink.Text = &passOn;
+    Feed(s, in, nowUs, sink);
+}
+
+void CtermScanFeed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, AnsiKeyDecoder& keys,
+                   AnsiKeyEvents& events) {
+    Sink sink;
+    sink.Keys = &keys;
+    sink.Events = &events;
+    Feed(s, in, nowUs, sink);
 }
 
 int64_t CtermScanDeadlineUs(const CtermReplyScanner& s) {
@@ -83,4 +108,15 @@ int64_t CtermScanDeadlineUs(const CtermReplyScanner& s) {
     return s.HeldSinceUs + (s.Length < 3 ? AnsiEscapeWaitUs : CtermReplyWaitUs);
 }
 
-void CtermScanFlush(CtermReplyScanner& s, std::string& passOn) { Release(s, passOn); }
+void CtermScanFlush(CtermReplyScanner& s, std::string& passOn) {
+    Sink sink;
+    sink.Text = &passOn;
+    Release(s, sink);
+}
+
+void CtermScanFlush(CtermReplyScanner& s, AnsiKeyDecoder& keys, AnsiKeyEvents& events) {
+    Sink sink;
+    sink.Keys = &keys;
+    sink.Events = &events;
+    Release(s, sink);
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/ansi/ansi_keys.h"
+
 // Device attributes request (DA).
 constexpr const char* CtermQuery = "\033[c";
 
@@ -32,3 +34,11 @@ void CtermScanFeed(CtermReplyScanner& scanner, std::string_view in, int64_t nowU
 int64_t CtermScanDeadlineUs(const CtermReplyScanner& scanner);
 // Gives up held bytes: at their deadline, or when the link stops scanning.
 void CtermScanFlush(CtermReplyScanner& scanner, std::string& passOn);
+
+// The same, with what is not the reply going straight to the key decoder,
+// each byte as of when it arrived (held bytes as of the first of them), so
+// that an Escape held here past its time still reaches the decoder as a
+// lone Escape, not as an Alt key with what came after it.
+void CtermScanFeed(CtermReplyScanner& scanner, std::string_view in, int64_t nowUs, AnsiKeyDecoder& keys,
+                   AnsiKeyEvents& events);
+void CtermScanFlush(CtermReplyScanner& scanner, AnsiKeyDecoder& keys, AnsiKeyEvents& events);

@@ -4,7 +4,6 @@
 // is telnet, the terminal's answers (device attributes, cursor reports)
 // taken out, and the rest turned into the PC's key bytes. The same steps as
 // the POSIX link's input (src/console/ansi/ansi_link_input.cpp).
-#include <mutex>
 #include <string>
 
 #include "console/ansi/ansi_keys.h"
@@ -31,10 +30,11 @@ HANDLE inputEvent = nullptr;
 HANDLE reader = nullptr;
 
 DWORD WINAPI ReadLink(void*) {
+    const bool socket = LinkKindOnWindows() == WindowsLinkKind::Socket;
     char bytes[4096];
     for (;;) {
         int n = 0;
-        if (LinkKindOnWindows() == WindowsLinkKind::Socket) {
+        if (socket) {
             n = recv(LinkSocket(), bytes, sizeof bytes, 0);
             if (n == SOCKET_ERROR) n = 0;  // reset or aborted: gone all the same
         } else {
@@ -70,9 +70,9 @@ void ToKeys(std::string_view bytes, int64_t now) {
 void StopScanning() {
     if (!scanning) return;
     scanning = false;
-    std::string passOn;
-    CtermScanFlush(scanner, passOn);
-    ToKeys(passOn, LinkNowUs());
+    AnsiKeyEvents events;
+    CtermScanFlush(scanner, keys, events);
+    Deliver(events);
 }
 
 }  // namespace
@@ -116,10 +116,12 @@ bool LinkReadInput() {
         in = data;
     }
     if (scanning) {
-        std::string passOn;
-        CtermScanFeed(scanner, in, now, passOn);
+        // Bytes held while they might begin the reply reach the decoder as
+        // of when they came: an Escape held here is still a lone Escape.
+        AnsiKeyEvents events;
+        CtermScanFeed(scanner, in, now, keys, events);
         if (scanner.Found) LinkIsCterm = true;
-        ToKeys(passOn, now);
+        Deliver(events);
     } else {
         ToKeys(in, now);
     }
@@ -138,9 +140,9 @@ void LinkExpireInput(int64_t nowUs) {
     if (scanning) {
         int64_t reply = CtermScanDeadlineUs(scanner);
         if (reply >= 0 && nowUs >= reply) {
-            std::string passOn;
-            CtermScanFlush(scanner, passOn);
-            ToKeys(passOn, nowUs);
+            AnsiKeyEvents events;
+            CtermScanFlush(scanner, keys, events);
+            Deliver(events);
         }
     }
     AnsiKeyEvents events;

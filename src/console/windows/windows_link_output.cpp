@@ -112,6 +112,13 @@ bool LinkBehind() {
     return !pending.empty();
 }
 
+// A frame goes out when the link has taken everything before it: an empty
+// link always takes the next frame, however large.
+bool LinkRoomFor(size_t) {
+    if (!pending.empty()) LinkFlushSome();
+    return pending.empty();
+}
+
 int64_t LinkNowUs() {
     static const int64_t frequency = [] {
         LARGE_INTEGER f{};
