@@ -24,6 +24,10 @@ bool scanning = false;
 bool keySeen = false;
 bool breakSeen = false;
 bool inputIsSocket = false;
+// Bytes read since the program last had no key waiting; past this much the
+// link is left unread until it has taken them.
+size_t readSinceEmpty = 0;
+constexpr size_t MostUnreadKeys = 64 * 1024;
 
 void Deliver(const AnsiKeyEvents& events) {
     for (char c : events.Keys) PushKeyByte(static_cast<uint8_t>(c));
@@ -87,6 +91,8 @@ bool LinkReadInput() {
         LinkCarrierLost();
     }
     int64_t now = LinkNowUs();
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    readSinceEmpty += static_cast<size_t>(n);
     std::string_view in(bytes, static_cast<size_t>(n));
     std::string data;
     if (LinkSettings.Telnet) {
@@ -104,6 +110,11 @@ bool LinkReadInput() {
         ToKeys(in, now);
     }
     return true;
+}
+
+bool LinkWantsInput() {
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    return readSinceEmpty < MostUnreadKeys;
 }
 
 int64_t LinkInputExpiryUs() {

@@ -39,6 +39,9 @@ void StartLinkOutput();
 void StartLinkInput();
 // Reads once; false when nothing could be read now.
 bool LinkReadInput();
+// Whether the link is to be read now: not while the program has a flood of
+// unread keys (the rest waits in the link, which slows the sender down).
+bool LinkWantsInput();
 // A lone Escape becomes a key once its wait is over: when that is (-1: no
 // Escape waiting), and the check that hands it over.
 int64_t LinkInputExpiryUs();

@@ -2,6 +2,7 @@
 // the signals, the CTerm question, and at every end the terminal's own
 // rendition and palette back and the modes restored.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -63,7 +64,11 @@ void OnFatalSignal(int signal) {
     int fd = LinkSettings.OutputFd;
     if (restoreLength > 0) {
         ssize_t n = send(fd, restoreText, restoreLength, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK && write(fd, restoreText, restoreLength) < 0) {
+        // Not a socket: written only if there is room now, so that a full
+        // pipe cannot hold the process here.
+        pollfd room{fd, POLLOUT, 0};
+        if (n < 0 && errno == ENOTSOCK && poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) &&
+            write(fd, restoreText, restoreLength) < 0) {
             // Nothing more can be done for the screen.
         }
     }

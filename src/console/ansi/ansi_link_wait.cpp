@@ -1,7 +1,7 @@
 // The wait: ppoll on the caller's link and the signal pipe, waking only for
 // a key, a deadline, a lone Escape's end, the door's limits, or room on a
 // link that fell behind. It never spins.
-#include <poll.h>
+#include <poll.h>  // POLLRDHUP needs _GNU_SOURCE, which g++ defines
 #include <time.h>
 
 #include <cerrno>
@@ -120,7 +120,10 @@ void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey) {
         short outEvents = LinkOutputPending() ? POLLOUT : 0;
         pollfd fds[3];
         nfds_t count = 0;
-        fds[count++] = {in, static_cast<short>(POLLIN | (in == out ? outEvents : 0)), 0};
+        // A hang-up shows as POLLHUP or POLLERR even while the link is not read.
+        // A socket's peer that closes shows as POLLRDHUP.
+        short inEvents = LinkWantsInput() ? POLLIN : POLLRDHUP;
+        fds[count++] = {in, static_cast<short>(inEvents | (in == out ? outEvents : 0)), 0};
         nfds_t outAt = 0;
         if (out != in) {
             outAt = count;
@@ -135,8 +138,10 @@ void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey) {
         short outSeen = fds[outAt].revents;
         if (inSeen & POLLNVAL) LinkCarrierLost();
         // Whatever is still to be read comes first; then a hang-up ends it.
-        if (inSeen & (POLLIN | POLLHUP | POLLERR)) {
-            if (!LinkReadInput() && (inSeen & (POLLHUP | POLLERR))) LinkCarrierLost();
+        if (inSeen & (POLLIN | POLLHUP | POLLERR | POLLRDHUP)) {
+            if (!LinkWantsInput() || !LinkReadInput()) {
+                if (inSeen & (POLLHUP | POLLERR | POLLRDHUP)) LinkCarrierLost();
+            }
         }
         if (out != in && (outSeen & (POLLERR | POLLHUP | POLLNVAL))) LinkCarrierLost();
         if (outSeen & POLLOUT) LinkFlushSome();
