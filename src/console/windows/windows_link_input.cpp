@@ -21,18 +21,31 @@ CtermReplyScanner scanner;
 bool scanning = false;
 bool keySeen = false;
 bool breakSeen = false;
+// Bytes read since the program last had no key waiting; past this much the
+// link is left unread until it has taken them.
+size_t readSinceEmpty = 0;
+constexpr size_t MostUnreadKeys = 64 * 1024;
 
 // Shared with the reader's thread.
 SRWLOCK arrivedLock = SRWLOCK_INIT;
 std::string arrived;       // guarded by arrivedLock
 bool linkClosed = false;   // guarded by arrivedLock
 HANDLE inputEvent = nullptr;
+HANDLE roomEvent = nullptr;  // the program took what the reader had
 HANDLE reader = nullptr;
 
 DWORD WINAPI ReadLink(void*) {
     const bool socket = LinkKindOnWindows() == WindowsLinkKind::Socket;
     char bytes[4096];
     for (;;) {
+        // A flood of keys the program has not taken yet stays in the link.
+        for (;;) {
+            AcquireSRWLockExclusive(&arrivedLock);
+            bool full = arrived.size() >= MostUnreadKeys;
+            ReleaseSRWLockExclusive(&arrivedLock);
+            if (!full) break;
+            WaitForSingleObject(roomEvent, INFINITE);
+        }
         int n = 0;
         if (socket) {
             n = recv(LinkSocket(), bytes, sizeof bytes, 0);
@@ -90,6 +103,7 @@ HANDLE LinkInputEvent() { return inputEvent; }
 void StartLinkReader() {
     if (reader != nullptr) return;
     inputEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    roomEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     reader = CreateThread(nullptr, 0, ReadLink, nullptr, 0, nullptr);
     if (reader == nullptr) LinkCarrierLost();
 }
@@ -100,6 +114,7 @@ void TakeLinkBytes(std::string& bytes, bool& open) {
     arrived.clear();
     open = !linkClosed || !bytes.empty();
     ReleaseSRWLockExclusive(&arrivedLock);
+    if (!bytes.empty()) SetEvent(roomEvent);
 }
 
 bool LinkReadInput() {
@@ -108,6 +123,8 @@ bool LinkReadInput() {
     TakeLinkBytes(bytes, open);
     if (!open) LinkCarrierLost();  // the other end closed the link
     if (bytes.empty()) return false;
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    readSinceEmpty += bytes.size();
     int64_t now = LinkNowUs();
     std::string_view in(bytes);
     std::string data;
@@ -126,6 +143,11 @@ bool LinkReadInput() {
         ToKeys(in, now);
     }
     return true;
+}
+
+bool LinkWantsInput() {
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    return readSinceEmpty < MostUnreadKeys;
 }
 
 int64_t LinkInputExpiryUs() {

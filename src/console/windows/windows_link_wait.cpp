@@ -83,6 +83,10 @@ void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey) {
     if (!LinkUp) return;
     for (;;) {
         if (ActOnLinkSignals()) return;
+        // What the reader holds is taken whenever the program wants it, its
+        // event seen or not; not while the program has a flood of keys to
+        // take (the rest waits in the link).
+        if (LinkWantsInput()) LinkReadInput();
         int64_t now = LinkNowUs();
         LinkExpireInput(now);
         if (LinkTakeKeySeen()) LinkKeyArrived(now);
@@ -114,7 +118,6 @@ void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey) {
         HANDLE events[2] = {LinkInputEvent(), LinkWakeEvent()};
         DWORD ready = WaitForMultipleObjects(2, events, FALSE, timeout);
         if (ready == WAIT_FAILED) LinkCarrierLost();
-        if (ready == WAIT_OBJECT_0) LinkReadInput();
         if (LinkOutputPending()) LinkFlushSome();
     }
 }
