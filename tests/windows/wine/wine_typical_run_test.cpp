@@ -145,12 +145,15 @@ private:
         return true;
     }
 
-    // Enter at the save message's prompt while the prompt's animation
-    // runs (the cursor on the prompt's row): pressed while the cursor waits
-    // under the prompt, the save's line breaks scroll the screen one row, a
-    // difference of timing the program has by design.
+    // Enter at the save message's prompt in the middle of the prompt's
+    // animation (the cursor on the prompt's row, a frame other than the
+    // last, which is followed at once by the prompt drawn afresh with the
+    // cursor under it): pressed while the cursor waits under the prompt,
+    // the save's line breaks scroll the screen one row, a difference of
+    // timing the program has by design.
     bool EnterDuringTheAnimation() {
-        if (!term_.WaitUntil([&] { return term_.CursorRow() == 23; }, Timeout))
+        if (!term_.WaitUntil([&] { return term_.CursorRow() == 23 && term_.Text(28, 23, 11) != "Press eNTER"; },
+                             Timeout))
             return Fail("the prompt's animation does not run");
         term_.SendKey(PtyKey::Enter);
         return true;
