@@ -9,11 +9,12 @@
 #             Debian's hardening flags, stripped)
 # make package [MAINTAINER='Name <address>']   builds the Debian package in
 #             $(DIST) and checks it with lintian
+# make windows  cross-builds vornapp.exe and its zip in $(BUILD)-windows (mingw-w64)
 BUILD ?= build
 DIST ?= $(BUILD)-dist
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test fuzz bench pictures install package clean
+.PHONY: all setup configure build run test fuzz bench pictures install package windows clean
 
 all: build
 
@@ -50,5 +51,9 @@ package:
 	@scripts/setup.sh --log $(DIST)/setup.log package
 	@JOBS=$(JOBS) scripts/dist.sh $(DIST) package
 
+windows: setup
+	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake >/dev/null
+	@cmake --build $(BUILD)-windows -j $(JOBS) --target vornapp windows_zip
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(DIST)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-release $(DIST) $(BUILD)-windows

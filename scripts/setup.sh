@@ -3,8 +3,9 @@
 #   scripts/setup.sh [--log FILE] [program|package|test]
 #   program  building the program that is installed (make install)
 #   package  that, and making and checking its Debian package (make package)
-#   test     everything: the tests, the sanitizers, fuzzing, the benchmarks
-#            and the package (make test, make run; the default)
+#   test     everything: the tests, the sanitizers, fuzzing, the benchmarks,
+#            the package and the Windows build (make test, make run,
+#            make windows; the default)
 # The package manager's output goes to FILE (default build/setup.log); on
 # the terminal there is one line per step.
 set -euo pipefail
@@ -19,7 +20,7 @@ task=${1:-test}
 program=(cmake ninja-build g++ pkg-config libncurses-dev libpulse-dev libasound2-dev)
 package=("${program[@]}" dpkg-dev lintian)
 test=("${package[@]}" clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev
-      libbenchmark-dev dialog strace)
+      libbenchmark-dev dialog strace g++-mingw-w64-x86-64 wine64)
 case $task in
   program) packages=("${program[@]}") ;;
   package) packages=("${package[@]}") ;;

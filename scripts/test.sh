@@ -7,6 +7,9 @@
 #   asan   the same tests built with AddressSanitizer and
 #          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
 #   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
+#   windows  the Windows build (mingw-w64) and its unit tests under
+#          Wine, then vornapp.exe's typical run under Wine beside
+#          the Linux program's                                  (in BUILD-windows)
 #
 # Usage: scripts/test.sh [BUILD [STAGE...]]   e.g. scripts/test.sh build fuzz
 # Environment: FUZZ_SECONDS (default 60 when CI=true, else 10; 0 runs each
@@ -18,7 +21,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 shift || true
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(build release package asan fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(build release package asan fuzz windows)
 
 jobs=${JOBS:-$(nproc)}
 if [ -z "${FUZZ_SECONDS:-}" ]; then
@@ -190,6 +193,33 @@ StageFuzz() {
   Passed
 }
 
+# One Wine prefix per build directory, made before anything runs under Wine
+# (the build lists each test program's tests by running it), so that its
+# first start (tens of seconds) is paid once and never raced.
+StageWindows() {
+  local dir=$build-windows
+  Begin "Windows build, unit tests under Wine, typical run under Wine ($dir)"
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || Fail "the mingw-w64 compiler is missing: run scripts/setup.sh"
+  local wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine64 || true)
+  [ -n "$wine" ] || Fail "wine64 is missing: run scripts/setup.sh"
+  mkdir -p "$dir"
+  local out
+  out=$(cd "$dir" && pwd)
+  export WINEPREFIX=$out/wineprefix WINEDEBUG=-all
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test: making the Wine prefix $WINEPREFIX"
+    "$wine" wineboot -i >"$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log" >&2; Fail "wineboot"; }
+  fi
+  Build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake -DVORNAPP_WINE="$wine" || Fail "build"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs") || Fail "unit tests under Wine"
+  # The end-to-end test is a Linux program: it runs both programs in ptys.
+  targets="vornapp test_wine_e2e" Build "$build" "${cmake_flags[@]}" || Fail "build of the Wine end-to-end test"
+  VORNAPP_WINDOWS_EXE=$out/vornapp.exe VORNAPP_WINE=$wine "$build/tests/test_wine_e2e" ||
+    Fail "typical run under Wine"
+  Passed
+}
+
 for stage in "${stages[@]}"; do
   case $stage in
     build) StageBuild ;;
@@ -197,7 +227,8 @@ for stage in "${stages[@]}"; do
     package) StagePackage ;;
     asan) StageAsan ;;
     fuzz) StageFuzz ;;
-    *) echo "test: unknown stage '$stage' (build, release, package, asan, fuzz)" >&2; exit 2 ;;
+    windows) StageWindows ;;
+    *) echo "test: unknown stage '$stage' (build, release, package, asan, fuzz, windows)" >&2; exit 2 ;;
   esac
 done
 echo "test: all $stage_count stages passed in $((SECONDS - started)) s"

@@ -1,5 +1,12 @@
 #include "app/device_choice.h"
 
+#ifdef _WIN32
+#include "console/windows/windows_backend.h"
+
+bool StandardStreamsAreTerminals() { return StandardStreamsAreConsoles(); }
+
+const ConsoleBackend& ChooseLocalDevice(const CommandLine&) { return WindowsConsoleBackend; }
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,3 +48,4 @@ const ConsoleBackend& ChooseLocalDevice(const CommandLine& commandLine) {
     ConfigureAnsiLink(settings);
     return AnsiLinkBackend;
 }
+#endif

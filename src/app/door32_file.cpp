@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -160,11 +164,22 @@ std::string Door32Message(const std::string& path, const Door32Problem& problem)
     return message;
 }
 
+namespace {
+
+#ifdef _WIN32
+// Bytes as they are (no line-end or end-of-file translation).
+constexpr int ReadFlags = O_RDONLY | O_BINARY;
+#else
+// Non-blocking: a FIFO put in the file's place must not hang the door.
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+#endif
+
+}  // namespace
+
 bool ReadDoor32File(const std::string& path, Door32Info& info, std::string& message) {
-    // Non-blocking: a FIFO put in the file's place must not hang the door.
     int fd;
     do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = open(path.c_str(), ReadFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         message = Door32Message(path, {0, std::string("cannot read the drop file: ") + std::strerror(errno)});

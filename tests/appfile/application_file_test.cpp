@@ -78,6 +78,10 @@ void FillExampleAnswers() {
 using ApplicationFileTest = SaveTest;
 
 TEST_F(ApplicationFileTest, EveryAnswerEmpty) {
+#ifdef _WIN32
+    SaveWithKeys();
+    ASSERT_TRUE(FileExists(".APP"));
+#else
     const mode_t mask = umask(022);
     SaveWithKeys();
     umask(mask);
@@ -85,6 +89,7 @@ TEST_F(ApplicationFileTest, EveryAnswerEmpty) {
     struct stat info;
     ASSERT_EQ(stat(".APP", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "created for reading and writing, less the umask";
+#endif
     std::vector<std::string> expected = Letter(" ");
     Append(expected, {"Name:                ",
                       "Date of Birth:      //",

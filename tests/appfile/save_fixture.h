@@ -2,8 +2,10 @@
 // the current directory for the test and is removed afterwards.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,18 +22,28 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         OldDirectory = std::filesystem::current_path();
+#ifdef _WIN32
+        // A fresh directory under the temporary one, named by a counter.
+        static unsigned made = 0;
+        const auto base = std::filesystem::temp_directory_path();
+        do Directory = base / ("vornapp-save-" + std::to_string(++made));
+        while (!std::filesystem::create_directory(Directory));
+#else
         char pattern[] = "/tmp/vornapp-save-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Directory = pattern;
+#endif
         std::filesystem::current_path(Directory);
     }
     void TearDown() override {
         std::filesystem::current_path(OldDirectory);
-        // Give back write permission that a test took away, so the tree can go.
         std::error_code ignored;
+#ifndef _WIN32
+        // Give back write permission that a test took away, so the tree can go.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Directory, ignored))
             if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) chmod(entry.path().c_str(), 0755);
         chmod(Directory.c_str(), 0755);
+#endif
         std::filesystem::remove_all(Directory, ignored);
     }
 
@@ -40,8 +52,13 @@ protected:
 };
 
 inline bool FileExists(const std::string& name) {
+#ifdef _WIN32
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+#else
     struct stat info;
     return lstat(name.c_str(), &info) == 0;
+#endif
 }
 
 inline std::string ReadWholeFile(const std::string& name) {

@@ -1,0 +1,29 @@
+# The Windows console: the screen, keys, colours and tones through the
+# console API and the wave output; vornapp.exe on top of it.
+file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+# The tone's timing is the same as on Linux: the timeline is plain code.
+list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp)
+add_library(console_windows STATIC ${VORN_WINDOWS_SOURCES})
+target_link_libraries(console_windows PUBLIC vorncore winmm ws2_32)
+# The door's set-up in the core checks the caller's socket.
+target_link_libraries(vorncore PUBLIC ws2_32)
+
+# vornapp.exe at the top of the build directory, without its symbols: one
+# file that needs only the DLLs Windows has (everything else is static).
+add_executable(vornapp ${VORN_ENTRY_SOURCES})
+target_link_libraries(vornapp PRIVATE vorncore console_windows vorncore)
+target_link_options(vornapp PRIVATE -s)
+set_target_properties(vornapp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+install(TARGETS vornapp RUNTIME DESTINATION bin)
+
+# The zip for Windows users: the program, the README as text with CR LF and
+# the licence where the tree has one.
+set(VORNAPP_ZIP ${CMAKE_BINARY_DIR}/vornapp-${PROJECT_VERSION}-windows-x64.zip)
+add_custom_command(
+  OUTPUT ${VORNAPP_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vornapp> -DSOURCE=${CMAKE_SOURCE_DIR}
+          -DSTAGE=${CMAKE_BINARY_DIR}/zip -DZIP=${VORNAPP_ZIP}
+          -P ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
+  DEPENDS vornapp ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
+  COMMENT "Packing ${VORNAPP_ZIP}")
+add_custom_target(windows_zip ALL DEPENDS ${VORNAPP_ZIP})
