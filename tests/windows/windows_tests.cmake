@@ -38,4 +38,6 @@ foreach(dir console ui screens appfile app windows)
   endif()
 endforeach()
 target_link_libraries(test_windows PRIVATE console_windows)
+# The speaker's timeline is the same plain code on Windows.
+target_link_libraries(test_console PRIVATE console_windows)
 

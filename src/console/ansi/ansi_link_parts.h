@@ -91,6 +91,15 @@ void CheckLinkLimits(int64_t nowUs, bool atKeyWait);
 int64_t LinkLimitsWakeUs();
 void LinkKeyArrived(int64_t nowUs);
 
+// The earlier of two times, -1 counting as never.
+int64_t Earlier(int64_t a, int64_t b);
+// How often a link that fell behind is looked at again.
+constexpr int64_t BehindRecheckUs = 20000;
+// One pass of the wait before it sleeps, the same on every platform: true
+// when the wait is over; otherwise `wake` is when to look again (-1: only
+// when something arrives).
+bool LinkWaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake);
+
 // The console's wait on the link (the backend's Wait).
 void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey);
 
