@@ -134,6 +134,46 @@ TEST_F(DoorLink, HangingUpDuringTheFadeEndsTheDoor) {
     ExpectHungUp("during the fade");
 }
 
+TEST_F(DoorLink, HangingUpDuringTheChirpsEndsTheDoor) {
+    options.Cterm = true;  // the chirps reach a CTerm as music, so the test sees them begin
+    StartDoor();
+    ToMainMenu();
+    for (int i = 1; i < 6; ++i) client.Send("\033[B");
+    ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 6; }, Timeout)) << DescribeScreen(client);
+    client.ClearOutput();
+    client.Send("\r");
+    ASSERT_TRUE(client.WaitUntil([&] { return client.Output().find("\033[|") != std::string::npos; }, Timeout))
+        << "the chirps have not begun";
+    client.CloseLink();
+    ExpectHungUp("during the chirps");
+}
+
+// A caller who hangs up once the save has begun still leaves the whole file.
+// (A hang-up that comes with the key that starts the save ends the door at
+// the prompt, before anything is written.)
+TEST_F(DoorLink, HangingUpAsTheSaveBeginsLeavesTheWholeFile) {
+    options.DropFile = DoorDropFile(2, options.SocketFd, "9");
+    StartDoor();
+    ToMainMenu();
+    for (int i = 1; i < 5; ++i) client.Send("\033[B");
+    ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, Timeout)) << DescribeScreen(client);
+    client.Send("\r");
+    ASSERT_TRUE(client.WaitForText("Cool......", Timeout, 1)) << DescribeScreen(client);
+    client.WaitForSettle(150, Timeout);
+    client.Send("\r");
+    // Hung up as soon as the file is there: the save goes on to its end.
+    const std::string file = options.Directory + "/9/.APP";  // no first name typed
+    struct stat st {};
+    ASSERT_TRUE(client.WaitUntil([&] { return stat(file.c_str(), &st) == 0; }, Timeout));
+    client.CloseLink();
+    ExpectHungUp("as the save began");
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Please accept my application into Vorn Net"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("I want these echo's turned on!"), std::string::npos) << saved;
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_NE(saved.substr(saved.size() - 2), "\r\n") << "the nodelist line ends the file, with no line end after it";
+}
+
 TEST_F(DoorLink, ClosedPipesEndTheDoorAtThePrompt) {
     options.Link = BbsLink::Pipes;
     options.DropFile = DoorDropFile(0, 0);
