@@ -54,6 +54,19 @@ bool LinkTakeBreakSeen();
 // at most timeoutUs, keys that arrive meanwhile kept.
 void DetectCterm(int64_t timeoutUs);
 
+// The bytes' way to keys, the same on every platform (the platform reads).
+// Past this many unread key bytes the link is left unread until the
+// program has taken them.
+constexpr size_t MostUnreadKeys = 64 * 1024;
+void ResetLinkDecoding();
+// Bytes that arrived at `now`: telnet out, the awaited reply out, keys on.
+void LinkDecodeBytes(std::string_view bytes, int64_t now);
+// The device-attributes query sent and its reply awaited; settled once
+// the reply (or another) is in; the end hands held bytes on as keys.
+void BeginCtermScan();
+bool CtermScanSettled();
+void EndCtermScan();
+
 // Drawing.
 void LinkPresentFrame(bool evenIfBehind);
 // A frame was skipped because the link was behind; the wait loop sends

@@ -1,0 +1,123 @@
+// What the link does with the bytes a caller sent, on every platform:
+// telnet commands taken out when the link is telnet, the terminal's answer
+// to the device-attributes query taken out while it is awaited, and the
+// rest turned into the PC's key bytes. Reading the bytes is the platform's.
+#include <string>
+
+#include "console/ansi/ansi_keys.h"
+#include "console/ansi/ansi_link_parts.h"
+#include "console/ansi/cterm_detect.h"
+#include "console/ansi/telnet.h"
+#include "console/console.h"
+
+namespace {
+
+TelnetReceiver telnet;
+AnsiKeyDecoder keys;
+CtermReplyScanner scanner;
+bool scanning = false;
+bool keySeen = false;
+bool breakSeen = false;
+// Bytes read since the program last had no key waiting.
+size_t readSinceEmpty = 0;
+
+void Deliver(const AnsiKeyEvents& events) {
+    for (char c : events.Keys) PushKeyByte(static_cast<uint8_t>(c));
+    if (events.Breaks > 0) {
+        SignalBreak();
+        breakSeen = true;
+    }
+    if (!events.Keys.empty() || events.Breaks > 0) keySeen = true;
+}
+
+void ToKeys(std::string_view bytes, int64_t now) {
+    AnsiKeyEvents events;
+    for (char c : bytes) AnsiKeyFeed(keys, static_cast<uint8_t>(c), now, events);
+    Deliver(events);
+}
+
+}  // namespace
+
+void ResetLinkDecoding() {
+    telnet = TelnetReceiver{};
+    AnsiKeyReset(keys);
+    scanner = CtermReplyScanner{};
+    scanning = false;
+    readSinceEmpty = 0;
+}
+
+void LinkDecodeBytes(std::string_view in, int64_t now) {
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    readSinceEmpty += in.size();
+    std::string data;
+    if (LinkSettings.Telnet) {
+        TelnetReceive(telnet, in, data);
+        in = data;
+    }
+    if (scanning) {
+        // Bytes held while they might begin the reply reach the decoder as
+        // of when they came: an Escape held here is still a lone Escape.
+        AnsiKeyEvents events;
+        CtermScanFeed(scanner, in, now, keys, events);
+        if (scanner.Found) LinkIsCterm = true;
+        Deliver(events);
+    } else {
+        ToKeys(in, now);
+    }
+}
+
+bool LinkWantsInput() {
+    if (KeyQueueEmpty()) readSinceEmpty = 0;
+    return readSinceEmpty < MostUnreadKeys;
+}
+
+int64_t LinkInputExpiryUs() {
+    int64_t key = AnsiKeyDeadlineUs(keys);
+    int64_t reply = scanning ? CtermScanDeadlineUs(scanner) : -1;
+    if (key < 0) return reply;
+    if (reply < 0) return key;
+    return key < reply ? key : reply;
+}
+
+void LinkExpireInput(int64_t nowUs) {
+    if (scanning) {
+        int64_t reply = CtermScanDeadlineUs(scanner);
+        if (reply >= 0 && nowUs >= reply) {
+            AnsiKeyEvents events;
+            CtermScanFlush(scanner, keys, events);
+            Deliver(events);
+        }
+    }
+    AnsiKeyEvents events;
+    AnsiKeyExpire(keys, nowUs, events);
+    Deliver(events);
+}
+
+bool LinkTakeKeySeen() {
+    bool seen = keySeen;
+    keySeen = false;
+    return seen;
+}
+
+bool LinkTakeBreakSeen() {
+    bool seen = breakSeen;
+    breakSeen = false;
+    return seen;
+}
+
+void BeginCtermScan() {
+    scanning = true;
+    LinkSend(CtermQuery);
+}
+
+bool CtermScanSettled() { return scanner.Found || scanner.OtherReply; }
+
+void EndCtermScan() {
+    if (!scanning) return;
+    scanning = false;
+    // A reply that comes later still never reaches a field: the key
+    // decoder swallows every sequence it has no key for.
+    AnsiKeyEvents events;
+    CtermScanFlush(scanner, keys, events);
+    Deliver(events);
+}
