@@ -19,7 +19,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 setup:
-	@scripts/setup.sh --log $(BUILD)/setup.log test
+	@scripts/setup.sh --log $(BUILD)/setup.log develop
 
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -31,7 +31,8 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vornapp
 	@$(BUILD)/src/vornapp
 
-test: setup
+test:
+	@scripts/setup.sh --log $(BUILD)/setup.log test
 	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test.sh $(BUILD)
 
 fuzz: setup
@@ -51,7 +52,8 @@ package:
 	@scripts/setup.sh --log $(DIST)/setup.log package
 	@JOBS=$(JOBS) scripts/dist.sh $(DIST) package
 
-windows: setup
+windows:
+	@scripts/setup.sh --log $(BUILD)/setup.log windows
 	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake >/dev/null
 	@cmake --build $(BUILD)-windows -j $(JOBS) --target vornapp windows_zip
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task needs, when they are missing.
-#   scripts/setup.sh [--log FILE] [program|package|test]
+#   scripts/setup.sh [--log FILE] [program|package|develop|windows|test]
 #   program  building the program that is installed (make install)
 #   package  that, and making and checking its Debian package (make package)
-#   test     everything: the tests, the sanitizers, fuzzing, the benchmarks,
-#            the package and the Windows build (make test, make run,
-#            make windows; the default)
+#   develop  that, and the whole tree with its tests, benchmarks and fuzz
+#            targets (make run, make build, make bench, make fuzz)
+#   windows  that, and the Windows cross compiler (make windows)
+#   test     everything, Wine for the Windows stage included (make test;
+#            the default)
 # The package manager's output goes to FILE (default build/setup.log); on
 # the terminal there is one line per step.
 set -euo pipefail
@@ -19,13 +21,17 @@ task=${1:-test}
 
 program=(cmake ninja-build g++ pkg-config libncurses-dev libpulse-dev libasound2-dev)
 package=("${program[@]}" dpkg-dev lintian)
-test=("${package[@]}" clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev
-      libbenchmark-dev dialog strace g++-mingw-w64-x86-64 wine64)
+develop=("${package[@]}" clang libclang-rt-14-dev libvterm-dev libgtest-dev libgmock-dev
+         libbenchmark-dev dialog strace)
+windows=("${develop[@]}" g++-mingw-w64-x86-64)
+test=("${windows[@]}" wine64)
 case $task in
   program) packages=("${program[@]}") ;;
   package) packages=("${package[@]}") ;;
+  develop) packages=("${develop[@]}") ;;
+  windows) packages=("${windows[@]}") ;;
   test) packages=("${test[@]}") ;;
-  *) echo "setup: unknown task '$task' (program, package, test)" >&2; exit 2 ;;
+  *) echo "setup: unknown task '$task' (program, package, develop, windows, test)" >&2; exit 2 ;;
 esac
 
 missing=()
