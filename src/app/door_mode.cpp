@@ -4,18 +4,13 @@
 // check has passed.
 #include "app/door_mode.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/door32_file.h"
+#include "app/door_system.h"
 #include "app/main_menu.h"
 #include "console/ansi/ansi_link.h"
 
@@ -31,29 +26,6 @@ int Refuse(const std::string& message) {
     return 1;
 }
 
-bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
-
-// The link named on line 2: an open descriptor that is a stream socket.
-bool CheckSocket(int fd, std::string& what) {
-    const std::string name = "the comm handle " + std::to_string(fd);
-    if (!IsOpen(fd)) {
-        what = name + " is not an open descriptor";
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) {
-        what = name + " is not a socket";
-        return false;
-    }
-    int type = 0;
-    socklen_t length = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
-        what = name + " is not a stream socket";
-        return false;
-    }
-    return true;
-}
-
 int64_t MinuteUs() {
     const char* hook = std::getenv(MinuteHook);
     if (hook == nullptr) return 60 * int64_t{1000000};
@@ -61,25 +33,6 @@ int64_t MinuteUs() {
     long ms = std::strtol(hook, &end, 10);
     if (end == hook || *end != '\0' || ms < 1 || ms > 60000) return 60 * int64_t{1000000};
     return ms * int64_t{1000};
-}
-
-// The caller's folder under the working directory, made if missing, and
-// made the current directory: the save lands there and nowhere else.
-bool EnterCallerFolder(const std::string& record, std::string& what) {
-    if (mkdir(record.c_str(), 0700) != 0 && errno != EEXIST) {
-        what = "cannot make the caller's folder '" + record + "': " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (stat(record.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        what = "the caller's folder '" + record + "' is not a folder";
-        return false;
-    }
-    if (chdir(record.c_str()) != 0) {
-        what = "cannot enter the caller's folder '" + record + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -98,17 +51,17 @@ int RunDoor(const CommandLine& commandLine) {
 
     AnsiLinkSettings settings;
     if (commandLine.Stdio || info.CommType == DoorCommType::Local) {
-        if (!IsOpen(STDIN_FILENO) || !IsOpen(STDOUT_FILENO))
+        if (!DoorStandardStreamsOpen())
             return Refuse("vornapp: standard input and output must both be open for a door on them");
-        settings.InputFd = STDIN_FILENO;
-        settings.OutputFd = STDOUT_FILENO;
+        settings.InputFd = 0;  // standard input and output
+        settings.OutputFd = 1;
         settings.Telnet = false;
         // A terminal there (a sysop trying the door at his console) is put
         // in raw mode for the run and given its modes back at the end.
-        settings.LocalTerminal = isatty(STDIN_FILENO) == 1;
+        settings.LocalTerminal = DoorInputIsTerminal();
     } else {
         std::string what;
-        if (!CheckSocket(info.CommHandle, what)) return Refuse(Door32Message(path, {2, what}));
+        if (!CheckDoorSocket(info.CommHandle, what)) return Refuse(Door32Message(path, {2, what}));
         settings.InputFd = settings.OutputFd = info.CommHandle;
         settings.Telnet = true;
     }

@@ -10,7 +10,7 @@ list(REMOVE_ITEM VORN_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/console/ansi/ansi_link_output.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console/ansi/ansi_link_start.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console/ansi/ansi_link_wait.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/app/door_mode.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/door_system.cpp)
 file(GLOB VORN_CORE_WINDOWS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/appfile/windows/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/windows/*.cpp)
