@@ -5,16 +5,20 @@
 # make bench  builds and runs the benchmarks
 # make pictures  remakes the README's screen pictures and sample file in docs/
 # make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp, its man page,
-#             README and LICENSE (built in $(DIST): the program alone, Release,
-#             Debian's hardening flags, stripped)
-# make package [MAINTAINER='Name <address>']   builds the Debian package in
-#             $(DIST) and checks it with lintian
+#             README (with its pictures and sample file) and LICENSE (built in
+#             $(DIST): the program alone, Release, hardened, stripped)
+# make uninstall [PREFIX=...] [DESTDIR=...]   removes what make install put there
+# make dist   writes the source release $(DIST)/vornapp-VERSION.tar.gz
+# make package  builds the Debian source and binary packages from it in
+#             $(DIST) (dpkg-buildpackage, debian/) and checks them with lintian
 # make windows  cross-builds vornapp.exe and its zip in $(BUILD)-windows (mingw-w64)
+# The targets install the Debian packages they need, where they can
+# (scripts/setup.sh); VORNAPP_SETUP=off makes them install nothing.
 BUILD ?= build
 DIST ?= $(BUILD)-dist
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test fuzz bench pictures install package windows clean
+.PHONY: all setup configure build run test fuzz bench pictures install uninstall dist package windows clean
 
 all: build
 
@@ -48,13 +52,19 @@ install:
 	@scripts/setup.sh --log $(DIST)/setup.log program
 	@JOBS=$(JOBS) scripts/dist.sh $(DIST) install $(PREFIX)
 
+uninstall:
+	@JOBS=$(JOBS) scripts/dist.sh $(DIST) uninstall $(PREFIX)
+
+dist:
+	@scripts/tarball.sh $(DIST)
+
 package:
 	@scripts/setup.sh --log $(DIST)/setup.log package
-	@JOBS=$(JOBS) scripts/dist.sh $(DIST) package
+	@JOBS=$(JOBS) scripts/package.sh $(DIST)
 
 windows:
 	@scripts/setup.sh --log $(BUILD)/setup.log windows
-	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake >/dev/null
+	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake -DVORNAPP_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-windows -j $(JOBS) --target vornapp windows_zip
 
 clean:

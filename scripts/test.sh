@@ -3,7 +3,8 @@
 #   build  the normal build and all its tests                 (in BUILD)
 #   release a plain Release build, tests included, as a user's
 #          or a packager's cmake makes it: no warning allowed  (in BUILD-release)
-#   package the Debian package, checked by lintian            (in BUILD-dist)
+#   package the source release and the Debian packages built from it,
+#          tests included, lintian, reproducibility, hardening (in BUILD-dist)
 #   asan   the same tests built with AddressSanitizer and
 #          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
 #   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
@@ -91,37 +92,13 @@ StageRelease() {
   Passed
 }
 
-# The package as `make package` makes it, with the file dates taken from the
-# last commit; lintian checks it (scripts/dist.sh), and so does this: the
-# dates, and the hardening that lintian reports only as information.
+# The source release and the Debian packages built from it as a
+# distribution does, tests included, and what a packager checks of them
+# (scripts/check-package.sh).
 StagePackage() {
   local dir=$build-dist
-  Begin "Debian package, checked by lintian ($dir)"
-  command -v lintian >/dev/null || Fail "lintian is missing: run scripts/setup.sh"
-  mkdir -p "$dir"
-  local epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
-  SOURCE_DATE_EPOCH=$epoch JOBS=$jobs scripts/dist.sh "$dir" package >"$dir/package.log" 2>&1 ||
-    { tail -n 60 "$dir/package.log" >&2; Fail "package"; }
-  grep '^dist: ' "$dir/package.log" | sed 's/^dist: /test:   /'
-  local deb
-  deb=$(ls "$dir"/*.deb)
-  if [ -n "$epoch" ]; then
-    local stamp
-    stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
-    if dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | grep -v -F " $stamp "; then
-      Fail "file dates in $deb differ from SOURCE_DATE_EPOCH ($stamp)"
-    fi
-  fi
-  local unpacked=$dir/unpacked
-  rm -rf "$unpacked"
-  dpkg-deb -x "$deb" "$unpacked"
-  local program=$unpacked/usr/bin/vornapp
-  local dynamic segments symbols
-  dynamic=$(readelf -d "$program") segments=$(readelf -lW "$program") symbols=$(nm -D "$program")
-  grep -q 'BIND_NOW' <<<"$dynamic" || Fail "the program is not linked with -z now"
-  grep -q 'GNU_RELRO' <<<"$segments" || Fail "the program has no RELRO segment"
-  grep -q '__stack_chk_fail' <<<"$symbols" || Fail "the program has no stack protector"
-  grep -q '_chk@' <<<"$symbols" || Fail "the program has no _FORTIFY_SOURCE checks"
+  Begin "source release and Debian packages, lintian, reproducibility, hardening ($dir)"
+  JOBS=$jobs scripts/check-package.sh "$dir" | sed 's/^check-package: /test:   /' || Fail "package"
   Passed
 }
 
@@ -211,7 +188,7 @@ StageWindows() {
     echo "test: making the Wine prefix $WINEPREFIX"
     "$wine" wineboot -i >"$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log" >&2; Fail "wineboot"; }
   fi
-  Build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake -DVORNAPP_WINE="$wine" || Fail "build"
+  Build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake -DVORNAPP_TESTS=ON -DVORNAPP_WINE="$wine" || Fail "build"
   (cd "$dir" && ctest --output-on-failure -j "$jobs") || Fail "unit tests under Wine"
   # The end-to-end test is a Linux program: it runs both programs in ptys.
   targets="vornapp test_wine_e2e" Build "$build" "${cmake_flags[@]}" || Fail "build of the Wine end-to-end test"
