@@ -48,7 +48,11 @@ if [ $check = no ]; then
   options="$options nocheck"
   profiles=(-Pnocheck)
 fi
-log=$(cd "$dir" && pwd)/package.log
+# The release is built as it would be anywhere else: no git repository
+# around it either.
+export GIT_CEILING_DIRECTORIES
+GIT_CEILING_DIRECTORIES=$(cd "$dir" && pwd)
+log=$GIT_CEILING_DIRECTORIES/package.log
 echo "package: dpkg-buildpackage -us -uc${profiles:+ ${profiles[*]}} in $src (DEB_BUILD_OPTIONS='${options# }'; log: $log)"
 (cd "$src" && DEB_BUILD_OPTIONS="${options# }" dpkg-buildpackage -us -uc -j"$jobs" "${profiles[@]}") >"$log" 2>&1 ||
   { tail -n 60 "$log" >&2; echo "package: dpkg-buildpackage failed; the whole output is in $log" >&2; exit 1; }
