@@ -1,5 +1,5 @@
-# Initial cache for the build that is installed or packaged (make install,
-# make package):  cmake -C cmake/dist.cmake -S . -B build-dist
+# Initial cache for the build that make install installs (the Debian
+# package is built by debian/rules):  cmake -C cmake/dist.cmake -S . -B build-dist
 # A Release build of the program alone, with no tests, benchmarks or fuzz
 # targets, warnings left as warnings, and Debian's hardening flags when
 # dpkg-buildflags is there: _FORTIFY_SOURCE, the stack protector, and a
