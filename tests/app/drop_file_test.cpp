@@ -1,0 +1,333 @@
+// The drop file as door mode reads it: from disk, its format told by its
+// name or content, and each host's own file (as that host writes it, kept
+// under dropfiles/) accepted in the mode the README gives for that host.
+#include "app/drop_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/door_sys_file.h"
+#include "app/dorinfo_file.h"
+
+namespace {
+
+const std::string Fixtures = DROPFILES_DIR;
+
+std::string ReadFixture(const std::string& name) {
+    std::string text, message;
+    EXPECT_TRUE(ReadDropFileText(Fixtures + "/" + name, text, message)) << message;
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+// A DOOR.SYS file's 52 lines with the used ones given.
+std::vector<std::string> DoorSysLines() {
+    std::vector<std::string> lines(52, "0");
+    lines[0] = "COM1:";
+    lines[3] = "2";           // node
+    lines[9] = "Alex Sampleton";
+    lines[18] = "37";         // minutes left
+    lines[19] = "GR";
+    lines[25] = "42";         // record
+    lines[38] = "N";
+    return lines;
+}
+
+std::string DoorSysWith(int line, const std::string& value) {
+    std::vector<std::string> lines = DoorSysLines();
+    lines[static_cast<size_t>(line - 1)] = value;
+    return Join(lines);
+}
+
+std::vector<std::string> Head(std::vector<std::string> lines, size_t count) {
+    lines.resize(count);
+    return lines;
+}
+
+std::vector<std::string> DorinfoLines() {
+    return {"Vorn BBS", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "ALEX", "SAMPLETON", "Springfield",
+            "1", "30", "37", "0"};
+}
+
+std::string DorinfoWith(int line, const std::string& value) {
+    std::vector<std::string> lines = DorinfoLines();
+    lines[static_cast<size_t>(line - 1)] = value;
+    return Join(lines);
+}
+
+}  // namespace
+
+// Each host's file as it comes: line ends, comm type, handle, emulation and
+// trailing lines as that host writes them, read in the README's mode.
+TEST(DropFile, EachHostsFileIsReadInTheModeTheReadmeGives) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    // Synchronet's socket door names the socket it hands over: 7 here.
+    ASSERT_EQ(dup2(pair[0], 7), 7);
+    const struct {
+        const char* File;
+        bool Stdio;
+        DropFileKind Kind;
+        bool OnSocket;
+        const char* Folder;
+        long Minutes;
+        long Node;
+    } cases[] = {
+        {"synchronet-socket/DOOR32.SYS", false, DropFileKind::Door32, true, "12", 83, 1},
+        {"synchronet-stdio/door32.sys", false, DropFileKind::Door32, false, "12", 83, 1},
+        {"synchronet-stdio/door32.sys", true, DropFileKind::Door32, false, "12", 83, 1},
+        {"synchronet-doorsys/DOOR.SYS", false, DropFileKind::DoorSys, false, "12", 83, 1},
+        {"enigma/door32.sys", true, DropFileKind::Door32, false, "1", 546, 1},
+        {"enigma/DOOR.SYS", false, DropFileKind::DoorSys, false, "1", 256, 1},
+        {"enigma/DORINFO1.DEF", false, DropFileKind::Dorinfo, false, "alexs", 546, -1},
+        {"wwiv/door32.sys", true, DropFileKind::Door32, false, "3", 3540, 1},
+        {"wwiv/door32.sys", false, DropFileKind::Door32, false, "3", 3540, 1},
+        {"wwiv/door.sys", false, DropFileKind::DoorSys, false, "3", 59, 1},
+        {"wwiv/dorinfo1.def", false, DropFileKind::Dorinfo, false, "ALEX", 59, -1},
+        {"mystic/door32.sys", true, DropFileKind::Door32, false, "5", 60, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        DoorCaller caller;
+        std::string message;
+        ASSERT_TRUE(ReadDropFile(Fixtures + "/" + c.File, std::nullopt, c.Stdio, caller, message)) << message;
+        EXPECT_EQ(caller.Kind, c.Kind);
+        EXPECT_EQ(caller.OnSocket, c.OnSocket);
+        if (c.OnSocket) {
+            EXPECT_EQ(caller.Socket, 7);
+        }
+        EXPECT_EQ(caller.Folder, c.Folder);
+        EXPECT_EQ(caller.MinutesLeft, c.Minutes);
+        EXPECT_EQ(caller.Node, c.Node);
+    }
+    // ENiGMA½'s DOOR32.SYS without --stdio: the one line says what to do.
+    DoorCaller caller;
+    std::string message;
+    EXPECT_FALSE(ReadDropFile(Fixtures + "/enigma/door32.sys", std::nullopt, false, caller, message));
+    EXPECT_NE(message.find("line 2: the comm handle -1 names no socket"), std::string::npos) << message;
+    EXPECT_NE(message.find("add --stdio"), std::string::npos) << message;
+    for (int fd : {pair[0], pair[1], 7}) close(fd);
+}
+
+TEST(DropFile, TheFormatIsToldByNameAndElseByContent) {
+    const std::string door32 = ReadFixture("enigma/door32.sys");
+    const std::string doorSys = ReadFixture("enigma/DOOR.SYS");
+    const std::string dorinfo = ReadFixture("enigma/DORINFO1.DEF");
+    const struct {
+        const char* Path;
+        const std::string& Text;
+        std::optional<DropFileKind> Kind;
+    } cases[] = {
+        {"/bbs/node1/DOOR32.SYS", doorSys, DropFileKind::Door32},  // the name decides
+        {"door.sys", door32, DropFileKind::DoorSys},
+        {"C:\\BBS\\NODE3\\DORINFO3.DEF", door32, DropFileKind::Dorinfo},
+        {"dorinfo1.def", door32, DropFileKind::Dorinfo},
+        {"/tmp/drop.tmp", door32, DropFileKind::Door32},
+        {"/tmp/drop.tmp", doorSys, DropFileKind::DoorSys},
+        {"/tmp/drop.tmp", dorinfo, DropFileKind::Dorinfo},
+        {"/tmp/drop.tmp", "hello\nworld\n", std::nullopt},
+        {"DORINFO12.DEF", "hello\n", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecogniseDropFile(c.Path, c.Text), c.Kind) << c.Path;
+
+    // A file that is not one: a line naming the formats.
+    char directory[] = "/tmp/dropfile-test-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string odd = std::string(directory) + "/odd.txt";
+    WriteFile(odd, "hello\n");
+    DoorCaller caller;
+    std::string message;
+    EXPECT_FALSE(ReadDropFile(odd, std::nullopt, false, caller, message));
+    EXPECT_EQ(message, "vornapp: " + odd + ": not a drop file vornapp reads: neither its name nor its first lines "
+                                           "are those of DOOR32.SYS, DOOR.SYS or DORINFO1.DEF");
+    // --door32 reads any name as DOOR32.SYS.
+    const std::string renamed = std::string(directory) + "/drop.tmp";
+    WriteFile(renamed, doorSys);
+    EXPECT_FALSE(ReadDropFile(renamed, DropFileKind::Door32, true, caller, message));
+    EXPECT_NE(message.find("line 1: the comm type must be a number, not 'COM1:'"), std::string::npos) << message;
+    unlink(odd.c_str());
+    unlink(renamed.c_str());
+    rmdir(directory);
+}
+
+TEST(DropFile, DoorSysLinesAreChecked) {
+    const struct {
+        std::string Text;
+        int Line;
+        const char* Says;  // nullptr: accepted
+    } cases[] = {
+        {Join(DoorSysLines()), 0, nullptr},
+        {Join(DoorSysLines(), "\n"), 0, nullptr},
+        {DoorSysWith(1, "COM0:"), 0, nullptr},
+        {DoorSysWith(1, "com2"), 0, nullptr},
+        {DoorSysWith(20, "NG"), 20, "graphics mode NG (no ANSI) is not supported"},
+        {DoorSysWith(20, "7E"), 20, "graphics mode 7E (seven bits) is not supported"},
+        {DoorSysWith(20, "RIP"), 20, "the graphics mode must be GR, NG or 7E, not 'RIP'"},
+        {DoorSysWith(1, "LPT1"), 1, "the comm port must be COM0: to COM99:"},
+        {DoorSysWith(4, "one"), 4, "the node number must be a number, not 'one'"},
+        {DoorSysWith(19, "-5"), 19, "the minutes left must be a number, not '-5'"},
+        {DoorSysWith(26, "../42"), 26, "the user record number must be a plain number, not '../42'"},
+        {DoorSysWith(26, ""), 26, "the user record number is missing"},
+        {DoorSysWith(10, "Al\x1b[2Jex"), 10, "control character (byte 27)"},
+        {Join(Head(DoorSysLines(), 20)), 21,
+         "the file ends after line 20; a DOOR.SYS file has 52 lines (at least 31)"},
+    };
+    for (const auto& c : cases) {
+        DoorCaller caller;
+        DropProblem problem;
+        bool read = ParseDoorSys(c.Text, caller, problem);
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(read) << problem.What;
+            EXPECT_EQ(caller.Folder, "42");
+            EXPECT_EQ(caller.MinutesLeft, 37);
+            EXPECT_EQ(caller.Node, 2);
+            EXPECT_FALSE(caller.OnSocket);
+            continue;
+        }
+        EXPECT_FALSE(read) << c.Says;
+        EXPECT_EQ(problem.Line, c.Line) << c.Says;
+        EXPECT_NE(problem.What.find(c.Says), std::string::npos) << problem.What;
+    }
+    // NG with "ANSI in NG mode" (line 39) is an ANSI caller; the 31 lines of
+    // the older format are enough.
+    std::vector<std::string> lines = DoorSysLines();
+    lines[19] = "NG";
+    lines[38] = "Y";
+    DoorCaller caller;
+    DropProblem problem;
+    EXPECT_TRUE(ParseDoorSys(Join(lines), caller, problem)) << problem.What;
+    lines = DoorSysLines();
+    lines.resize(31);
+    EXPECT_TRUE(ParseDoorSys(Join(lines), caller, problem)) << problem.What;
+}
+
+TEST(DropFile, DorinfoLinesAreCheckedAndTheNameNamesTheFolder) {
+    const struct {
+        std::string Text;
+        int Line;
+        const char* Says;  // for a refusal; else the folder
+        bool Accepted;
+    } cases[] = {
+        {Join(DorinfoLines()), 0, "ALEX_SAMPLETON", true},
+        {Join(Head(DorinfoLines(), 12), "\n"), 0,
+         "ALEX_SAMPLETON", true},
+        {DorinfoWith(8, ""), 0, "ALEX", true},
+        {DorinfoWith(8, "alex"), 0, "ALEX", true},  // a host that writes the one name twice
+        {DorinfoWith(7, "J\x81rgen"), 0, "J_rgen_SAMPLETON", true},
+        {DorinfoWith(7, "../../etc"), 0, "etc_SAMPLETON", true},
+        {DorinfoWith(4, "0"), 0, "ALEX_SAMPLETON", true},
+        {DorinfoWith(10, "2"), 0, "ALEX_SAMPLETON", true},
+        {DorinfoWith(10, "0"), 10, "emulation 0 (plain text) is not supported", false},
+        {DorinfoWith(10, "3"), 10, "the emulation is out of range", false},
+        {DorinfoWith(12, "-1"), 12, "the minutes left must be a number, not '-1'", false},
+        {DorinfoWith(4, "LPT1"), 4, "the comm port must be COM1 to COM99, or 0", false},
+        {DorinfoWith(7, ""), 0, "SAMPLETON", true},
+        {[] {
+             std::vector<std::string> l = DorinfoLines();
+             l[6] = l[7] = " ";
+             return Join(l);
+         }(),
+         7, "the caller's name is missing (lines 7 and 8 are empty)", false},
+        {[] {
+             std::vector<std::string> l = DorinfoLines();
+             l[6] = "...";
+             l[7] = "";
+             return Join(l);
+         }(),
+         7, "the caller's name '...' has no letter or digit", false},
+        {Join(Head(DorinfoLines(), 9)), 10,
+         "the file ends after line 9; a DORINFO1.DEF file has 13 lines (at least 12)", false},
+    };
+    for (const auto& c : cases) {
+        DoorCaller caller;
+        DropProblem problem;
+        bool read = ParseDorinfo(c.Text, caller, problem);
+        EXPECT_EQ(read, c.Accepted) << c.Says << ": " << problem.What;
+        if (c.Accepted) {
+            EXPECT_EQ(caller.Folder, c.Says);
+            EXPECT_EQ(caller.MinutesLeft, 37);
+            continue;
+        }
+        EXPECT_EQ(problem.Line, c.Line) << c.Says;
+        EXPECT_NE(problem.What.find(c.Says), std::string::npos) << problem.What;
+    }
+}
+
+TEST(DropFile, NamesAreMadeSafeAsFolders) {
+    const struct {
+        const char* First;
+        const char* Last;
+        const char* Folder;
+    } cases[] = {
+        {"Alex", "Sampleton", "Alex_Sampleton"},
+        {"  Mary Ann ", "O'Brien", "Mary_Ann_O_Brien"},
+        {"alexs", "alexs", "alexs"},
+        {"Alex", "ALEX", "Alex"},
+        {"..", "..", ""},
+        {"/etc/passwd", "", "etc_passwd"},
+        {"Con", "", "Con_"},
+        {"com1", "", "com1_"},
+        {"COM10", "", "COM10"},
+        {"A\\B:C*D?", "", "A_B_C_D"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTUVWXYZ_ABCDEFGHIJKLM"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeFolderName(c.First, c.Last), c.Folder) << c.First << " " << c.Last;
+}
+
+TEST(DropFile, FilesThatCannotBeReadAreNamed) {
+    char directory[] = "/tmp/dropfile-test-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string base = directory;
+    std::string text, message;
+
+    EXPECT_FALSE(ReadDropFileText(base + "/missing.sys", text, message));
+    EXPECT_EQ(message, "vornapp: " + base + "/missing.sys: cannot read the drop file: No such file or directory");
+
+    EXPECT_FALSE(ReadDropFileText(base, text, message));
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+
+    const std::string fifo = base + "/fifo.sys";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadDropFileText(fifo, text, message)) << "a FIFO must not hang the door";
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+
+    const std::string good = base + "/DOOR.SYS";
+    WriteFile(good, Join(DoorSysLines()));
+    DoorCaller caller;
+    EXPECT_TRUE(ReadDropFile(good, std::nullopt, false, caller, message)) << message;
+    EXPECT_EQ(caller.Folder, "42");
+
+    // A huge file is read only as far as the longest drop file goes.
+    const std::string huge = base + "/DOOR32.SYS";
+    WriteFile(huge, std::string(1 << 20, '7'));
+    EXPECT_TRUE(ReadDropFileText(huge, text, message));
+    EXPECT_LT(text.size(), 40000u);
+    EXPECT_FALSE(ReadDropFile(huge, std::nullopt, false, caller, message));
+    EXPECT_NE(message.find("line 1: the line is too long"), std::string::npos) << message;
+
+    if (geteuid() != 0) {
+        chmod(good.c_str(), 0);
+        EXPECT_FALSE(ReadDropFileText(good, text, message));
+        EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    }
+    for (const std::string& path : {good, huge, fifo}) unlink(path.c_str());
+    rmdir(directory);
+}
