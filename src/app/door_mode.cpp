@@ -59,11 +59,12 @@ ConsoleBackend doorBackend;
     std::abort();  // a device's exit that came back
 }
 
-std::string Describe(const std::string& path, const DoorCaller& caller) {
-    std::string text = std::string(DropFileKindName(caller.Kind)) + " " + path + ", node ";
+// "node 1, record 42", or the name for a format without record numbers.
+std::string Names(const DoorCaller& caller) {
+    std::string text = "node ";
     text += caller.Node >= 0 ? std::to_string(caller.Node) : std::string("?");
-    text += ", folder " + caller.Folder;
-    return text;
+    text += caller.Kind == DropFileKind::Dorinfo ? ", name " : ", record ";
+    return text + caller.Folder;
 }
 
 }  // namespace
@@ -99,10 +100,8 @@ int RunDoor(const CommandLine& commandLine) {
     std::string what;
     if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
 
-    runNames = "node ";
-    runNames += caller.Node >= 0 ? std::to_string(caller.Node) : std::string("?");
-    runNames += ", folder " + caller.Folder;
-    DoorLog("start: " + Describe(path, caller) +
+    runNames = Names(caller);
+    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");
     // The program ends by exit() wherever it is (a hang-up, a signal, the

@@ -139,13 +139,14 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
         const char* Name;
         bool Stdio;
         const char* Folder;
+        const char* Names;  // as the log has the caller
     } cases[] = {
-        {"enigma/door32.sys", "door32.sys", true, "1"},
-        {"enigma/DOOR.SYS", "DOOR.SYS", false, "1"},
-        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs"},
-        {"synchronet-stdio/door32.sys", "door32.sys", false, "12"},
-        {"wwiv/door32.sys", "door32.sys", true, "3"},
-        {"mystic/door32.sys", "door32.sys", true, "5"},
+        {"enigma/door32.sys", "door32.sys", true, "1", "node 1, record 1"},
+        {"enigma/DOOR.SYS", "DOOR.SYS", false, "1", "node 1, record 1"},
+        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs", "node ?, name alexs"},
+        {"synchronet-stdio/door32.sys", "door32.sys", false, "12", "node 1, record 12"},
+        {"wwiv/door32.sys", "door32.sys", true, "3", "node 1, record 3"},
+        {"mystic/door32.sys", "door32.sys", true, "5", "node 1, record 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Fixture);
@@ -171,9 +172,8 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
         std::vector<std::string> log = LogLines(o.Directory + "/door.log");
         ASSERT_EQ(log.size(), 2u);
         EXPECT_TRUE(LogLineIs(log[0], "start: ")) << log[0];
-        EXPECT_NE(log[0].find(", folder " + std::string(c.Folder) + ", standard I/O"), std::string::npos) << log[0];
-        EXPECT_TRUE(LogLineIs(log[1], "end: status 0, node ")) << log[1];
-        EXPECT_NE(log[1].find(", folder " + std::string(c.Folder)), std::string::npos) << log[1];
+        EXPECT_NE(log[0].find(", " + std::string(c.Names) + ", standard I/O"), std::string::npos) << log[0];
+        EXPECT_TRUE(LogLineIs(log[1], "end: status 0, " + std::string(c.Names))) << log[1];
     }
 }
 
@@ -199,8 +199,8 @@ TEST_F(DoorFolder, TheLogHasEveryRunAndEveryError) {
 
     std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(LogLineIs(lines[0], "start: DOOR32.SYS DOOR32.SYS, node 1, folder 42, socket 5, 60 minutes left"));
-    EXPECT_TRUE(LogLineIs(lines[1], "end: status 129, node 1, folder 42"));
+    EXPECT_TRUE(LogLineIs(lines[0], "start: DOOR32.SYS DOOR32.SYS, node 1, record 42, socket 5, 60 minutes left"));
+    EXPECT_TRUE(LogLineIs(lines[1], "end: status 129, node 1, record 42"));
     EXPECT_TRUE(LogLineIs(lines[2], "refused (status 1): " + says));
 
     // A log that cannot be written: one line, status 1, nothing sent or made.
