@@ -35,7 +35,10 @@ bool ParseDorinfo(std::string_view text, DoorCaller& caller, DropProblem& proble
     described.Folder = SafeFolderName(TrimBlanks(lines[6]), TrimBlanks(lines[7]));
     if (described.Folder.empty()) {
         std::string name = std::string(TrimBlanks(lines[6]));
-        if (!TrimBlanks(lines[7]).empty()) name += " " + std::string(TrimBlanks(lines[7]));
+        if (!TrimBlanks(lines[7]).empty()) {
+            name += ' ';
+            name.append(TrimBlanks(lines[7]));
+        }
         problem = {7, name.empty() ? std::string("the caller's name is missing (lines 7 and 8 are empty)")
                                    : "the caller's name '" + DropPrintable(name) +
                                          "' has no letter or digit to name his folder by"};
