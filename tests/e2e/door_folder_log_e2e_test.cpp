@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,10 +38,23 @@ std::vector<std::string> LogLines(const std::string& path) {
 
 // "2026-12-24 09:05:01 +0000 vornapp[1234]: " and the text.
 ::testing::AssertionResult LogLineIs(const std::string& line, const std::string& text) {
-    static const std::regex Stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4} vornapp\[\d+\]: )");
-    std::smatch match;
-    if (!std::regex_search(line, match, Stamp)) return ::testing::AssertionFailure() << "no time stamp: " << line;
-    if (line.compare(match.length(0), text.size(), text) != 0)
+    // The stamp's shape: 'd' a digit, 's' a sign, anything else itself.
+    const std::string shape = "dddd-dd-dd dd:dd:dd sdddd vornapp[";
+    bool stamped = line.size() > shape.size();
+    for (size_t i = 0; stamped && i < shape.size(); ++i) {
+        char c = line[i];
+        if (shape[i] == 'd')
+            stamped = c >= '0' && c <= '9';
+        else if (shape[i] == 's')
+            stamped = c == '+' || c == '-';
+        else
+            stamped = c == shape[i];
+    }
+    size_t at = shape.size();
+    while (stamped && at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    stamped = stamped && at > shape.size() && line.compare(at, 3, "]: ") == 0;
+    if (!stamped) return ::testing::AssertionFailure() << "no time stamp: " << line;
+    if (line.compare(at + 3, text.size(), text) != 0)
         return ::testing::AssertionFailure() << "not '" << text << "': " << line;
     return ::testing::AssertionSuccess();
 }
