@@ -40,13 +40,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             parsed.AnsiBbs = true;
         } else if (arg == "--stdio") {
             parsed.Stdio = true;
-        } else if (arg == "--door32" || arg == "--idle-minutes") {
+        } else if (arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes") {
             if (i + 1 >= argc) return Refuse(err, "vornapp: option '%.*s' needs a value", arg);
             std::string_view value = argv[++i];
-            if (arg == "--door32") {
+            if (arg == "--door32" || arg == "--dropfile") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
+                if (parsed.Door) return Refuse(err, "vornapp: one drop file only: '%.*s' is the second", arg);
                 parsed.Door = true;
                 parsed.DropFile = std::string(value);
+                parsed.DropFileIsDoor32 = arg == "--door32";
+            } else if (arg == "--log") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
+                parsed.LogFile = std::string(value);
             } else {
                 if (!ReadMinutes(value, parsed.IdleMinutes))
                     return Refuse(err, "vornapp: --idle-minutes takes a number of minutes from 1 to 1440, not '%.*s'",
@@ -57,17 +62,25 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             return Refuse(err, "vornapp: unknown option '%.*s'", arg);
         }
     }
-    // --help and --version stand alone: the first other argument is the odd one.
+    // --help and --version stand alone: every argument is known by now, and
+    // the first one that is not the action is named.
     if (parsed.Action != ProgramAction::Run && argc > 2) {
-        std::string_view first = argv[1];
-        bool firstIsAction = first == "--help" || first == "-h" || first == "--version";
-        return Refuse(err, "vornapp: unknown option '%.*s'", firstIsAction ? argv[2] : argv[1]);
+        int action = 1;
+        while (action < argc) {
+            std::string_view arg = argv[action];
+            if (arg == "--help" || arg == "-h" || arg == "--version") break;
+            ++action;
+        }
+        std::string what = std::string("vornapp: option '") + argv[action] + "' stands alone, not with '" +
+                           argv[action == 1 ? 2 : 1] + "'";
+        return Refuse(err, "%.*s", what);
     }
-    if (!parsed.Door && parsed.Stdio) return Refuse(err, "vornapp: option '%.*s' is for door mode (--door32 FILE)", "--stdio");
-    if (!parsed.Door && idleGiven)
-        return Refuse(err, "vornapp: option '%.*s' is for door mode (--door32 FILE)", "--idle-minutes");
+    const char* doorOnly = "vornapp: option '%.*s' is for door mode (--dropfile FILE or --door32 FILE)";
+    if (!parsed.Door && parsed.Stdio) return Refuse(err, doorOnly, "--stdio");
+    if (!parsed.Door && idleGiven) return Refuse(err, doorOnly, "--idle-minutes");
+    if (!parsed.Door && !parsed.LogFile.empty()) return Refuse(err, doorOnly, "--log");
     if (parsed.Door && parsed.AnsiBbs)
-        return Refuse(err, "vornapp: option '%.*s' goes without --door32: a door always speaks ANSI-BBS", "--ansi-bbs");
+        return Refuse(err, "vornapp: option '%.*s' goes without a drop file: a door always speaks ANSI-BBS", "--ansi-bbs");
     commandLine = parsed;
     return true;
 }
@@ -75,7 +88,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "Usage: vornapp [--ansi-bbs]\n"
-        "       vornapp --door32 FILE [--stdio] [--idle-minutes N]\n"
+        "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
+        "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
         "       vornapp --help | --version\n"
         "\n"
         "Fills in an application to join Vorn Net, a FidoNet-style echomail network,\n"
@@ -86,10 +100,14 @@ void PrintUsage(std::FILE* out) {
         "  --ansi-bbs         speak code page 437 and ANSI-BBS to the terminal\n"
         "                     (SyncTERM, NetRunner, ANSI.SYS); the default when TERM\n"
         "                     is ansi, ansi-bbs, pcansi, syncterm or cterm\n"
-        "  --door32 FILE      run as a BBS door for the caller in the DOOR32.SYS drop\n"
-        "                     file FILE; the file goes to <record>/<FirstName>.APP\n"
+        "  --dropfile FILE    run as a BBS door for the caller in the drop file FILE\n"
+        "                     (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF, told by its name\n"
+        "                     and content); the file goes to <record>/<FirstName>.APP\n"
+        "  --door32 FILE      the same for a DOOR32.SYS file of any name\n"
         "  --stdio            door mode: the caller is on standard input and output\n"
         "  --idle-minutes N   door mode: end after N minutes without a key (default 5)\n"
+        "  --log FILE         door mode: append each run's start and end and every\n"
+        "                     error to FILE, with the time\n"
         "  --help             show this text and exit\n"
         "  --version          show the version and the hub it applies to, and exit\n"
         "\n"

@@ -10,9 +10,14 @@ struct CommandLine {
     ProgramAction Action = ProgramAction::Run;
     // Speak code page 437 and ANSI-BBS to the terminal instead of terminfo.
     bool AnsiBbs = false;
-    // Door mode: the DOOR32.SYS drop file that describes the caller.
+    // Door mode: the drop file that describes the caller; with --door32 a
+    // DOOR32.SYS file whatever its name, with --dropfile any format vornapp
+    // reads, told by its name and content.
     bool Door = false;
     std::string DropFile;
+    bool DropFileIsDoor32 = false;
+    // Door mode: the sysop's log of door runs and errors (empty: none).
+    std::string LogFile;
     // Door mode: the caller is on standard input and output.
     bool Stdio = false;
     // Door mode: minutes without a key before the door ends.

@@ -7,13 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "app/door_caller.h"
+#include "app/drop_file_lines.h"
+
 enum class DoorCommType : uint8_t { Local = 0, Serial = 1, Telnet = 2 };
 
 struct Door32Info {
     DoorCommType CommType = DoorCommType::Local;  // line 1
-    int CommHandle = 0;                            // line 2: the socket's descriptor
-    long BaudRate = 0;                             // line 3
-    std::string BbsSoftware;                       // line 4
+    // Line 2 as it stands: the socket's number for comm type 2; not used
+    // for a caller on standard input and output, where hosts write 0, -1
+    // or a handle of their own.
+    std::string CommHandle;
+    long BaudRate = 0;        // line 3
+    std::string BbsSoftware;  // line 4
     // Line 5, digits only, without leading zeros ("0" for zero): safe as a
     // folder name.
     std::string UserRecord;
@@ -25,25 +31,12 @@ struct Door32Info {
     long Node = 0;          // line 11
 };
 
-// The limits on what is read: a line longer than this is refused.
-constexpr size_t Door32MaxLineBytes = 512;
+// Reads the drop file's text (only as much as the eleven lines need is
+// looked at). False with `problem` filled in when a line is missing, too
+// long, or not what the format has there.
+bool ParseDoor32(std::string_view text, Door32Info& info, DropProblem& problem);
 
-// What is wrong with a drop file: the line (0 for the file as a whole) and
-// what is wrong with it, as a sentence fragment ("the comm type must be ...").
-struct Door32Problem {
-    int Line = 0;
-    std::string What;
-};
-
-// Reads the drop file's text (the bytes of the file; only as much as the
-// eleven lines need is looked at). False with `problem` filled in when a
-// line is missing, too long, or not what the format has there.
-bool ParseDoor32(std::string_view text, Door32Info& info, Door32Problem& problem);
-
-// Reads and parses the file at `path`. On failure: false, and `message` is
-// the whole line for standard error ("vornapp: DOOR32.SYS line 5: ...").
-bool ReadDoor32File(const std::string& path, Door32Info& info, std::string& message);
-
-// The message for a problem with the file at `path`, as ReadDoor32File
-// words it (for checks made later, such as the comm handle's).
-std::string Door32Message(const std::string& path, const Door32Problem& problem);
+// The caller the file describes, with every refusal that is the format's:
+// a serial port, plain ASCII, and for comm type 2 without `stdio` a line 2
+// that does not name a connected stream socket.
+bool Door32Caller(const Door32Info& info, bool stdio, DoorCaller& caller, DropProblem& problem);

@@ -1,16 +1,19 @@
-// Door mode: the drop file checked line by line, the caller's link found and
-// checked, the caller's own folder made and entered, and then the whole
-// program on the ANSI-BBS link. Nothing reaches the caller before every
-// check has passed.
+// Door mode: the drop file read by its format's reader, which describes the
+// caller or refuses the file; the caller's own folder made and entered, and
+// then the whole program on the ANSI-BBS link. Nothing reaches the caller
+// before every check has passed. At the end, however the program ends, the
+// sysop's log gets its line and a caller's folder that holds nothing goes.
 #include "app/door_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "app/door32_file.h"
+#include "app/door_caller.h"
+#include "app/door_log.h"
 #include "app/door_system.h"
+#include "app/drop_file.h"
 #include "app/main_menu.h"
 #include "console/ansi/ansi_link.h"
 
@@ -23,6 +26,7 @@ constexpr const char* MinuteHook = "VORNAPP_TEST_MINUTE_MS";
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
+    DoorLog("refused (status 1): " + message);
     return 1;
 }
 
@@ -35,22 +39,51 @@ int64_t MinuteUs() {
     return ms * int64_t{1000};
 }
 
+// Who the log's lines are about.
+std::string runNames;
+bool ended = false;
+
+void EndOfDoorRun(int status) {
+    if (ended) return;
+    ended = true;
+    LeaveCallerFolder();
+    DoorLog("end: status " + std::to_string(status) + ", " + runNames);
+}
+
+// The link as the console's device, with the door's end before the link's.
+ConsoleBackend doorBackend;
+
+[[noreturn]] void DoorExit(int status) {
+    EndOfDoorRun(status);
+    AnsiLinkBackend.Exit(status);
+    std::abort();  // a device's exit that came back
+}
+
+// "node 1, record 42", or the name for a format without record numbers.
+std::string Names(const DoorCaller& caller) {
+    std::string text = "node ";
+    text += caller.Node >= 0 ? std::to_string(caller.Node) : std::string("?");
+    text += caller.Kind == DropFileKind::Dorinfo ? ", name " : ", record ";
+    return text + caller.Folder;
+}
+
 }  // namespace
 
 int RunDoor(const CommandLine& commandLine) {
-    const std::string& path = commandLine.DropFile;
-    Door32Info info;
     std::string message;
-    if (!ReadDoor32File(path, info, message)) return Refuse(message);
-    if (info.CommType == DoorCommType::Serial)
-        return Refuse(Door32Message(path, {1, "comm type 1 (a serial port) is not supported: vornapp runs on a "
-                                              "telnet socket (2) or on standard input and output (0)"}));
-    if (info.Emulation == 0)
-        return Refuse(Door32Message(path, {10, "emulation 0 (plain ASCII) is not supported: vornapp needs an "
-                                               "ANSI terminal"}));
+    if (!commandLine.LogFile.empty() && !OpenDoorLog(commandLine.LogFile, message)) return Refuse(message);
+
+    const std::string& path = commandLine.DropFile;
+    std::optional<DropFileKind> kind;
+    if (commandLine.DropFileIsDoor32) kind = DropFileKind::Door32;
+    DoorCaller caller;
+    if (!ReadDropFile(path, kind, commandLine.Stdio, caller, message)) return Refuse(message);
 
     AnsiLinkSettings settings;
-    if (commandLine.Stdio || info.CommType == DoorCommType::Local) {
+    if (caller.OnSocket) {
+        settings.InputFd = settings.OutputFd = caller.Socket;
+        settings.Telnet = true;
+    } else {
         if (!DoorStandardStreamsOpen())
             return Refuse("vornapp: standard input and output must both be open for a door on them");
         settings.InputFd = 0;  // standard input and output
@@ -59,21 +92,28 @@ int RunDoor(const CommandLine& commandLine) {
         // A terminal there (a sysop trying the door at his console) is put
         // in raw mode for the run and given its modes back at the end.
         settings.LocalTerminal = DoorInputIsTerminal();
-    } else {
-        std::string what;
-        if (!CheckDoorSocket(info.CommHandle, what)) return Refuse(Door32Message(path, {2, what}));
-        settings.InputFd = settings.OutputFd = info.CommHandle;
-        settings.Telnet = true;
     }
-    settings.MinutesLeft = info.MinutesLeft;
+    settings.MinutesLeft = caller.MinutesLeft;
     settings.IdleMinutes = commandLine.IdleMinutes;
     settings.MinuteUs = MinuteUs();
 
     std::string what;
-    if (!EnterCallerFolder(info.UserRecord, what)) return Refuse("vornapp: " + what);
+    if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
+
+    runNames = Names(caller);
+    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
+            (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
+            std::to_string(caller.MinutesLeft) + " minutes left");
+    // The program ends by exit() wherever it is (a hang-up, a signal, the
+    // caller's time); where the system passes the status on, that is the
+    // door's end too.
+    CallAtProcessExit(EndOfDoorRun);
 
     ConfigureAnsiLink(settings);
-    UseBackend(AnsiLinkBackend);
+    doorBackend = AnsiLinkBackend;
+    doorBackend.Exit = DoorExit;
+    UseBackend(doorBackend);
     RunMainMenu();
+    EndOfDoorRun(0);
     return 0;
 }

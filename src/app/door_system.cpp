@@ -1,6 +1,8 @@
 #include "app/door_system.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,45 +14,76 @@ namespace {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// The working directory the caller's folder was made in, and the folder.
+std::string workingDirectory;
+std::string callerFolder;
+
 }  // namespace
 
 bool DoorStandardStreamsOpen() { return IsOpen(STDIN_FILENO) && IsOpen(STDOUT_FILENO); }
 
 bool DoorInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
-bool CheckDoorSocket(int fd, std::string& what) {
-    const std::string name = "the comm handle " + std::to_string(fd);
-    if (!IsOpen(fd)) {
-        what = name + " is not an open descriptor";
+DoorSocketState CheckDoorSocket(int fd) {
+    if (fd < 0 || !IsOpen(fd)) return DoorSocketState::NotOpen;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return DoorSocketState::NotSocket;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return DoorSocketState::NotStream;
+    // A listening or unconnected socket, or one whose peer has gone before
+    // the door started, has no peer address.
+    sockaddr_storage peer {};
+    socklen_t peerLength = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) return DoorSocketState::NotConnected;
+    return DoorSocketState::Connected;
+}
+
+bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) {
+        what = std::string("cannot tell the working directory: ") + std::strerror(errno);
+        return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) {
-        what = name + " is not a socket";
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        what = "the caller's folder '" + folder + "' is not a folder";
         return false;
     }
-    int type = 0;
-    socklen_t length = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
-        what = name + " is not a stream socket";
+    if (chdir(folder.c_str()) != 0) {
+        what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
         return false;
     }
+    workingDirectory = here;
+    callerFolder = folder;
     return true;
 }
 
-bool EnterCallerFolder(const std::string& record, std::string& what) {
-    if (mkdir(record.c_str(), 0700) != 0 && errno != EEXIST) {
-        what = "cannot make the caller's folder '" + record + "': " + std::strerror(errno);
-        return false;
+void LeaveCallerFolder() {
+    if (callerFolder.empty()) return;
+    if (chdir(workingDirectory.c_str()) != 0) return;
+    // rmdir removes only an empty folder, and never follows a link.
+    if (rmdir(callerFolder.c_str()) != 0) {
+        // Not empty (the caller's application is there) or not ours to
+        // remove: it stays as it is.
     }
-    struct stat st {};
-    if (stat(record.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        what = "the caller's folder '" + record + "' is not a folder";
-        return false;
-    }
-    if (chdir(record.c_str()) != 0) {
-        what = "cannot enter the caller's folder '" + record + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    callerFolder.clear();
 }
+
+bool CallAtProcessExit(void (*hook)(int status)) {
+#if defined(__GLIBC__)
+    static void (*saved)(int) = nullptr;
+    saved = hook;
+    return on_exit([](int status, void*) { saved(status); }, nullptr) == 0;
+#else
+    (void)hook;
+    return false;
+#endif
+}
+
+long DoorProcessId() { return static_cast<long>(getpid()); }

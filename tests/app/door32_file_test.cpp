@@ -1,7 +1,7 @@
 #include "app/door32_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,10 +32,10 @@ std::string WithLine(int line, const std::string& value) {
 
 TEST(Door32File, AGoodFileIsReadLineByLine) {
     Door32Info info;
-    Door32Problem problem;
+    DropProblem problem;
     ASSERT_TRUE(ParseDoor32(Join(GoodLines()), info, problem)) << problem.What;
     EXPECT_EQ(info.CommType, DoorCommType::Telnet);
-    EXPECT_EQ(info.CommHandle, 5);
+    EXPECT_EQ(info.CommHandle, "5");
     EXPECT_EQ(info.BaudRate, 38400);
     EXPECT_EQ(info.BbsSoftware, "Synchronet 3.20");
     EXPECT_EQ(info.UserRecord, "42");
@@ -63,13 +63,13 @@ TEST(Door32File, LineEndsBlanksAndExtraLinesDoNotMatter) {
     };
     for (const auto& c : cases) {
         Door32Info info;
-        Door32Problem problem;
+        DropProblem problem;
         EXPECT_TRUE(ParseDoor32(c.Text, info, problem)) << c.Why << ": line " << problem.Line << ": " << problem.What;
         EXPECT_EQ(info.UserRecord, "42") << c.Why;
         EXPECT_EQ(info.MinutesLeft, 37) << c.Why;
     }
     Door32Info info;
-    Door32Problem problem;
+    DropProblem problem;
     ASSERT_TRUE(ParseDoor32(WithLine(5, "0"), info, problem));
     EXPECT_EQ(info.UserRecord, "0");
 }
@@ -85,9 +85,6 @@ TEST(Door32File, EachBadLineIsNamed) {
         {WithLine(1, "x"), 1, "the comm type must be a number, not 'x'"},
         {WithLine(1, "3"), 1, "the comm type is out of range"},
         {WithLine(1, "-1"), 1, "must be a number, not '-1'"},
-        {WithLine(2, ""), 2, "the comm handle is missing"},
-        {WithLine(2, "5x"), 2, "the comm handle must be a number, not '5x'"},
-        {WithLine(2, "99999999999"), 2, "out of range"},
         {WithLine(3, "fast"), 3, "the baud rate must be a number"},
         {WithLine(5, "x"), 5, "the user record number must be a plain number, not 'x'"},
         {WithLine(5, "../../etc"), 5, "must be a plain number, not '../../etc'"},
@@ -108,7 +105,7 @@ TEST(Door32File, EachBadLineIsNamed) {
     };
     for (const auto& c : cases) {
         Door32Info info;
-        Door32Problem problem;
+        DropProblem problem;
         EXPECT_FALSE(ParseDoor32(c.Text, info, problem)) << c.Says;
         EXPECT_EQ(problem.Line, c.Line) << c.Says << ": " << problem.What;
         EXPECT_NE(problem.What.find(c.Says), std::string::npos) << problem.What;
@@ -119,57 +116,105 @@ TEST(Door32File, EachBadLineIsNamed) {
 // that a terminal would act on.
 TEST(Door32File, MessagesNameTheFileAndShowOnlyPrintableText) {
     Door32Info info;
-    Door32Problem problem;
+    DropProblem problem;
     ASSERT_FALSE(ParseDoor32(WithLine(5, "\xff\x9b" "2J"), info, problem));
-    std::string message = Door32Message("DOOR32.SYS", problem);
+    std::string message = DropFileMessage("DOOR32.SYS", problem);
     EXPECT_EQ(message, "vornapp: DOOR32.SYS line 5: the user record number must be a plain number, not '??2J'");
     ASSERT_FALSE(ParseDoor32(WithLine(5, std::string(100, '9') + "x"), info, problem));
-    EXPECT_LT(Door32Message("DOOR32.SYS", problem).size(), 140u) << "a long value is cut short in the message";
-    EXPECT_EQ(Door32Message("dir/\x1b" "x", {0, "oops"}), "vornapp: dir/?x: oops");
+    EXPECT_LT(DropFileMessage("DOOR32.SYS", problem).size(), 140u) << "a long value is cut short in the message";
+    EXPECT_EQ(DropFileMessage("dir/\x1b" "x", {0, "oops"}), "vornapp: dir/?x: oops");
 }
 
-TEST(Door32File, FilesThatCannotBeReadAreNamed) {
-    char directory[] = "/tmp/door32-test-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string base = directory;
-    Door32Info info;
-    std::string message;
+// Line 2 is the link only for comm type 2 without --stdio: there it must
+// name a connected stream socket, and a handle that is none says what to do.
+TEST(Door32File, TheCommHandleIsCheckedOnlyWhereItIsTheLink) {
+    int connected[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, connected), 0);
+    int datagram[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, datagram), 0);
+    int unconnected = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(unconnected, 0);
+    int listening = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    ASSERT_EQ(listen(listening, 1), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    int closed = dup(pipeEnds[0]);
+    close(closed);
+    const std::string stdioHint = "if the host runs its doors on standard input and output, add --stdio";
 
-    EXPECT_FALSE(ReadDoor32File(base + "/missing.sys", info, message));
-    EXPECT_EQ(message, "vornapp: " + base + "/missing.sys: cannot read the drop file: No such file or directory");
-
-    EXPECT_FALSE(ReadDoor32File(base, info, message));
-    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
-
-    const std::string fifo = base + "/fifo.sys";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(ReadDoor32File(fifo, info, message)) << "a FIFO must not hang the door";
-    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
-
-    const std::string good = base + "/DOOR32.SYS";
-    std::FILE* f = std::fopen(good.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::string text = Join(GoodLines());
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    EXPECT_TRUE(ReadDoor32File(good, info, message)) << message;
-    EXPECT_EQ(info.UserRecord, "42");
-
-    // A huge file is read only as far as the eleven lines go.
-    const std::string huge = base + "/huge.sys";
-    f = std::fopen(huge.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::string line(1 << 20, '7');
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-    EXPECT_FALSE(ReadDoor32File(huge, info, message));
-    EXPECT_NE(message.find("line 1: the line is too long"), std::string::npos) << message;
-
-    if (geteuid() != 0) {
-        chmod(good.c_str(), 0);
-        EXPECT_FALSE(ReadDoor32File(good, info, message));
-        EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    const struct {
+        const char* Why;
+        int Comm;
+        std::string Handle;
+        bool Stdio;
+        const char* Says;  // nullptr: accepted
+    } cases[] = {
+        {"a connected socket", 2, std::to_string(connected[0]), false, nullptr},
+        {"minus one under --stdio", 2, "-1", true, nullptr},
+        {"minus one for a local caller", 0, "-1", false, nullptr},
+        {"text for a local caller", 0, "none at all", false, nullptr},
+        {"an empty line under --stdio", 2, "", true, nullptr},
+        {"a closed handle under --stdio", 2, std::to_string(closed), true, nullptr},
+        {"minus one", 2, "-1", false,
+         "the comm handle -1 names no socket: the host runs its doors on standard input and output, so add --stdio"},
+        {"an empty line", 2, "", false, "the comm handle is missing"},
+        {"not a number", 2, "5x", false, "the comm handle must be a socket's number, not '5x'"},
+        {"too large", 2, "99999999999", false, "the comm handle must be a socket's number"},
+        {"a closed handle", 2, std::to_string(closed), false, "is not an open descriptor"},
+        {"a pipe", 2, std::to_string(pipeEnds[0]), false, "is not a socket"},
+        {"a datagram socket", 2, std::to_string(datagram[0]), false, "is not a stream socket"},
+        {"an unconnected socket", 2, std::to_string(unconnected), false, "is a socket with no caller on it"},
+        {"a listening socket", 2, std::to_string(listening), false, "is a socket with no caller on it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Door32Info info;
+        DropProblem problem;
+        std::vector<std::string> lines = GoodLines();
+        lines[0] = std::to_string(c.Comm);
+        lines[1] = c.Handle;
+        ASSERT_TRUE(ParseDoor32(Join(lines), info, problem)) << problem.What;
+        DoorCaller caller;
+        bool accepted = Door32Caller(info, c.Stdio, caller, problem);
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(accepted) << problem.What;
+            EXPECT_EQ(caller.OnSocket, !c.Stdio && c.Comm == 2);
+            EXPECT_EQ(caller.Folder, "42");
+            EXPECT_EQ(caller.MinutesLeft, 37);
+            continue;
+        }
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(problem.Line, 2);
+        EXPECT_NE(problem.What.find(c.Says), std::string::npos) << problem.What;
+        const bool aHandle = c.Handle != "" && c.Handle != "5x" && c.Handle != "99999999999" && c.Handle != "-1";
+        if (aHandle) {
+            EXPECT_NE(problem.What.find(stdioHint), std::string::npos) << problem.What;
+        }
     }
-    for (const std::string& path : {good, huge, fifo}) unlink(path.c_str());
-    rmdir(directory);
+    for (int fd : {connected[0], connected[1], datagram[0], datagram[1], unconnected, listening, pipeEnds[0],
+                   pipeEnds[1]})
+        close(fd);
+}
+
+TEST(Door32File, ASerialPortAndPlainAsciiAreRefused) {
+    const struct {
+        int Line;
+        std::string Value;
+        const char* Says;
+    } cases[] = {
+        {1, "1", "comm type 1 (a serial port) is not supported"},
+        {10, "0", "emulation 0 (plain ASCII) is not supported"},
+    };
+    for (const auto& c : cases) {
+        Door32Info info;
+        DropProblem problem;
+        ASSERT_TRUE(ParseDoor32(WithLine(c.Line, c.Value), info, problem)) << problem.What;
+        DoorCaller caller;
+        for (bool stdio : {false, true}) {
+            EXPECT_FALSE(Door32Caller(info, stdio, caller, problem)) << c.Says;
+            EXPECT_EQ(problem.Line, c.Line);
+            EXPECT_NE(problem.What.find(c.Says), std::string::npos) << problem.What;
+        }
+    }
 }

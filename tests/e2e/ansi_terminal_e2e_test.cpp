@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AnsiTerminal, ::testing::ValuesIn(Kinds),
 namespace {
 
 // A sysop trying the door at his own terminal: --stdio on a terminal runs
-// in raw mode and gives the modes back, and the save lands in the caller's
-// folder.
+// in raw mode and gives the modes back; a caller who saved nothing leaves
+// no folder behind.
 TEST(DoorOnATerminal, RunsInRawModeAndGivesTheModesBack) {
     const std::string directory = MakeTempDirectory();
     std::FILE* f = std::fopen((directory + "/DOOR32.SYS").c_str(), "w");
@@ -121,7 +121,7 @@ TEST(DoorOnATerminal, RunsInRawModeAndGivesTheModesBack) {
     EXPECT_EQ(end.Code, 0);
     EXPECT_TRUE(SameModes(term.Modes(), term.InitialModes()));
     struct stat st {};
-    EXPECT_EQ(stat((directory + "/3").c_str(), &st), 0) << "no caller's folder";
+    EXPECT_NE(stat((directory + "/3").c_str(), &st), 0) << "an empty caller's folder was left";
 }
 
 }  // namespace

@@ -149,7 +149,15 @@ const Case Cases[] = {
     {"door option without its file", {"--door32"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: option '--door32' needs a value\nTry 'vornapp --help'.\n"},
     {"door option outside door mode", {"--stdio"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
-     "vornapp: option '--stdio' is for door mode (--door32 FILE)\nTry 'vornapp --help'.\n"},
+     "vornapp: option '--stdio' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"log outside door mode", {"--log", "door.log"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--log' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"two drop files", {"--dropfile", "DOOR.SYS", "--door32", "DOOR32.SYS"}, Stream::Terminal, Stream::Terminal, 2,
+     nullptr, "vornapp: one drop file only: '--door32' is the second\nTry 'vornapp --help'.\n"},
+    {"version with help", {"--version", "--help"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--version' stands alone, not with '--help'\nTry 'vornapp --help'.\n"},
+    {"help after a door option", {"--stdio", "--help"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--help' stands alone, not with '--stdio'\nTry 'vornapp --help'.\n"},
     {"idle minutes not a number", {"--door32", "DOOR32.SYS", "--idle-minutes", "5m"}, Stream::Terminal,
      Stream::Terminal, 2, nullptr,
      "vornapp: --idle-minutes takes a number of minutes from 1 to 1440, not '5m'\nTry 'vornapp --help'.\n"},
@@ -192,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineRun, ::testing::ValuesIn(Cases), Case
 TEST(CommandLineHelp, NamesEveryOptionWithinEightyColumns) {
     StreamsRun run = RunWithStreams({"--help"}, Stream::DevNull, Stream::Pipe);
     ASSERT_EQ(run.Status, 0);
-    for (const char* option : {"--ansi-bbs", "--door32 FILE", "--stdio", "--idle-minutes N", "--help",
+    for (const char* option : {"--ansi-bbs", "--dropfile FILE", "--door32 FILE", "--stdio", "--idle-minutes N",
+                               "--log FILE", "--help",
                                "--version", "Keys:", ".APP", "man vornapp"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     size_t start = 0;

@@ -14,8 +14,8 @@ include(GoogleTest)
 
 # The same programs as on Linux, less what tests Linux-only parts (the
 # terminal library's keys, the speaker) or needs POSIX to set up a failure;
-# the Windows pieces have tests of their own here. The drop file's parser
-# and the ANSI-BBS link's typical run on model terminals are tested on Linux
+# the Windows pieces have tests of their own here. The drop files read from
+# disk, the DOOR32.SYS socket check and the ANSI-BBS link's typical run on model terminals are tested on Linux
 # (their set-up needs POSIX).
 set(windows_skipped
   console/terminal_keys_test.cpp
@@ -23,6 +23,7 @@ set(windows_skipped
   console/speaker_timeline_test.cpp
   appfile/save_failure_test.cpp
   app/door32_file_test.cpp
+  app/drop_file_test.cpp
   console/ansi_typical_run_test.cpp)
 foreach(dir console ui screens appfile app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)

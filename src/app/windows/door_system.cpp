@@ -12,6 +12,10 @@ bool IsOpen(DWORD which) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// The working directory the caller's folder was made in, and the folder.
+std::string workingDirectory;
+std::string callerFolder;
+
 }  // namespace
 
 bool DoorStandardStreamsOpen() { return IsOpen(STD_INPUT_HANDLE) && IsOpen(STD_OUTPUT_HANDLE); }
@@ -19,40 +23,64 @@ bool DoorStandardStreamsOpen() { return IsOpen(STD_INPUT_HANDLE) && IsOpen(STD_O
 // The Windows link takes its standard handles as they are.
 bool DoorInputIsTerminal() { return false; }
 
-bool CheckDoorSocket(int handle, std::string& what) {
-    const std::string name = "the comm handle " + std::to_string(handle);
+DoorSocketState CheckDoorSocket(int handle) {
+    if (handle < 0) return DoorSocketState::NotOpen;
     WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        what = "Windows sockets cannot be used";
-        return false;
-    }
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return DoorSocketState::NoSockets;
     int type = 0;
     int length = sizeof type;
     SOCKET s = static_cast<SOCKET>(static_cast<unsigned>(handle));
     if (getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) != 0) {
-        what = name + " is not a socket";
+        DWORD flags = 0;
+        return GetHandleInformation(reinterpret_cast<HANDLE>(s), &flags) ? DoorSocketState::NotSocket
+                                                                          : DoorSocketState::NotOpen;
+    }
+    if (type != SOCK_STREAM) return DoorSocketState::NotStream;
+    sockaddr_storage peer {};
+    int peerLength = sizeof peer;
+    if (getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) return DoorSocketState::NotConnected;
+    return DoorSocketState::Connected;
+}
+
+bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    char here[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(sizeof here, here);
+    if (length == 0 || length > MAX_PATH) {
+        what = "cannot tell the working directory (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (type != SOCK_STREAM) {
-        what = name + " is not a stream socket";
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        what = "cannot make the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        what = "the caller's folder '" + folder + "' is not a folder";
+        return false;
+    }
+    if (!SetCurrentDirectoryA(folder.c_str())) {
+        what = "cannot enter the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    workingDirectory = here;
+    callerFolder = folder;
     return true;
 }
 
-bool EnterCallerFolder(const std::string& record, std::string& what) {
-    if (!CreateDirectoryA(record.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        what = "cannot make the caller's folder '" + record + "' (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    DWORD attributes = GetFileAttributesA(record.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        what = "the caller's folder '" + record + "' is not a folder";
-        return false;
-    }
-    if (!SetCurrentDirectoryA(record.c_str())) {
-        what = "cannot enter the caller's folder '" + record + "' (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    return true;
+void LeaveCallerFolder() {
+    if (callerFolder.empty()) return;
+    // A folder cannot be removed while it is the current directory.
+    if (!SetCurrentDirectoryA(workingDirectory.c_str())) return;
+    // RemoveDirectory removes only an empty folder; one that holds the
+    // caller's application stays as it is.
+    DWORD attributes = GetFileAttributesA(callerFolder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        RemoveDirectoryA(callerFolder.c_str());
+    callerFolder.clear();
 }
+
+// The Windows link ends the process without the C library's exit, where a
+// reader's thread may be in a read: the door calls its hook itself.
+bool CallAtProcessExit(void (*)(int)) { return false; }
+
+long DoorProcessId() { return static_cast<long>(GetCurrentProcessId()); }

@@ -1,0 +1,31 @@
+// The caller a drop file describes, as every drop-file reader hands it to
+// door mode: checked in full, so that door mode only runs it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class DropFileKind : uint8_t { Door32, DoorSys, Dorinfo };
+
+struct DoorCaller {
+    DropFileKind Kind = DropFileKind::Door32;
+    // The caller's link: an inherited, connected stream socket (a telnet
+    // connection), or else standard input and output without telnet.
+    bool OnSocket = false;
+    int Socket = -1;
+    // The caller's own folder under the working directory: the user record
+    // number, or the caller's name made safe where the format has no number.
+    std::string Folder;
+    long MinutesLeft = 0;
+    long Node = -1;  // -1: the file does not say
+};
+
+// The name of a drop-file format as sysops write it: "DOOR32.SYS".
+const char* DropFileKindName(DropFileKind kind);
+
+// A caller's name as a folder name: ASCII letters and digits kept, every
+// other run of bytes one '_', no '_' at either end, at most 40 bytes; the
+// last name joined with '_' unless it is empty or repeats the first.
+// Empty when nothing of the name is left.
+std::string SafeFolderName(std::string_view first, std::string_view last);

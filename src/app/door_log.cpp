@@ -1,0 +1,45 @@
+#include "app/door_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/door_system.h"
+#include "app/drop_file_lines.h"
+
+namespace {
+
+std::FILE* logFile = nullptr;
+
+std::string Stamp() {
+    std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    char text[64];
+    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", local) == 0) return "?";
+    return text;
+}
+
+}  // namespace
+
+bool OpenDoorLog(const std::string& path, std::string& message) {
+    logFile = std::fopen(path.c_str(), "a");
+    if (logFile == nullptr) {
+        message = "vornapp: cannot write the log " + DropPrintable(path, 200) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool DoorLogOpen() { return logFile != nullptr; }
+
+std::string DoorLogLine(const std::string& stamp, long process, const std::string& text) {
+    return stamp + " vornapp[" + std::to_string(process) + "]: " + text + "\n";
+}
+
+void DoorLog(const std::string& text) {
+    if (logFile == nullptr) return;
+    std::string line = DoorLogLine(Stamp(), DoorProcessId(), text);
+    std::fwrite(line.data(), 1, line.size(), logFile);
+    std::fflush(logFile);
+}

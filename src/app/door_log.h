@@ -1,0 +1,20 @@
+// The sysop's log of door runs (--log FILE): one line appended for each
+// run's start and end and for every error, each with the local time and the
+// process number, so that the runs of several nodes in one file can be told
+// apart. The file is opened once, before the door enters the caller's
+// folder, and each line is flushed as it is written.
+#pragma once
+
+#include <string>
+
+// Opens `path` for appending (made with the usual permissions when missing).
+// False and `message`, the line for standard error, when it cannot be.
+bool OpenDoorLog(const std::string& path, std::string& message);
+bool DoorLogOpen();
+
+// One line: "2026-12-24 09:05:01 +0000 vornapp[1234]: TEXT". Nothing when no
+// log is open.
+void DoorLog(const std::string& text);
+
+// The line as it is written, for a given time and process (the tests' way in).
+std::string DoorLogLine(const std::string& stamp, long process, const std::string& text);
