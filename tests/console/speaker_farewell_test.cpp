@@ -72,7 +72,8 @@ TEST(SpeakerFarewell, EveryStepTakesExactlyItsSamplesHoweverLateTheCallsArrive) 
         Played played = Play(Farewell(FirstCallUs, c.Late), OpensUs, EndUs);
         std::vector<int> onsets = WholeChirps(played);
         ASSERT_EQ(onsets.size(), 12u);
-        EXPECT_NEAR(played.HeardUs[static_cast<size_t>(onsets[0])], FirstCallUs + DelayUs, 1000000 / Rate)
+        EXPECT_NEAR(static_cast<double>(played.HeardUs[static_cast<size_t>(onsets[0])]),
+                    static_cast<double>(FirstCallUs + DelayUs), 1000000.0 / Rate)
             << "heard one delay after the first call";
         for (size_t i = 1; i < onsets.size(); ++i) EXPECT_EQ(onsets[i] - onsets[i - 1], ChirpSamples) << "chirp " << i;
         std::vector<ToneRun> runs = Runs(played.Hz);

@@ -23,10 +23,10 @@ void LongApplication() {
     Answers.LastName = "Longfellow";
     Answers.BbsName = "The Very Long Name Of A Board In A Far Away Town";
     Answers.Address = "1234 Long Winding Road Past The Old Mill, Building 7";
-    Answers.SupportsV32b = "Y";
-    Answers.SupportsV42b = "Y";
-    Answers.WantsBreGame = "Y";
-    for (std::string& echo : Answers.EchoChoices) echo = "Y";
+    Answers.SupportsV32b = 'Y';
+    Answers.SupportsV42b = 'Y';
+    Answers.WantsBreGame = 'Y';
+    for (std::string& echo : Answers.EchoChoices) echo = 'Y';
 }
 
 void ShortApplication() {
