@@ -1,6 +1,7 @@
 #include "appfile/checked_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,15 +21,54 @@ constexpr int ShortWriteError = 101;
     RuntimeError(code, location);
 }
 
+// Waits for the whole file, exclusively, for as long as this handle stays
+// open: a lock of the open file description, which a lock taken through
+// the older POSIX call (Wine's, for one) also respects. Returns 0, or the
+// error; a file system that keeps no locks is written unlocked, as before.
+int LockWhole(int handle) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;  // to the end, however long the file grows
+    int result;
+#ifdef F_OFD_SETLKW
+    do {
+        result = fcntl(handle, F_OFD_SETLKW, &whole);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return 0;
+    if (errno != EINVAL) return errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
+    // A kernel older than these locks.
+#endif
+    do {
+        result = fcntl(handle, F_SETLKW, &whole);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
+    return errno;
+}
+
 }  // namespace
 
 void RewriteChecked(CheckedFile& file, std::string_view name) {
     file.Name = name;
+    // Opened without emptying it, so that another save of the same file,
+    // still writing, keeps its whole content until it has closed it.
     int handle;
     do {
-        handle = open(file.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        handle = open(file.Name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) FileError(errno, "Rewrite", file);
+    // Then emptied once the lock is ours: the file ends as one save's whole
+    // content, never as one written over the other. A device (a link to
+    // one) has nothing to empty, as with O_TRUNC.
+    struct stat status {};
+    int failed = LockWhole(handle);
+    if (failed == 0 && fstat(handle, &status) != 0) failed = errno;
+    if (failed == 0 && S_ISREG(status.st_mode) && ftruncate(handle, 0) != 0) failed = errno;
+    if (failed != 0) {
+        close(handle);
+        FileError(failed, "Rewrite", file);
+    }
     file.Handle = handle;
 }
 

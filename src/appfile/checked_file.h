@@ -11,7 +11,9 @@ struct CheckedFile {
     std::string Name;
 };
 
-// Creates the file in the current directory, or empties it when it exists.
+// Creates the file in the current directory, or empties it when it exists,
+// and holds it exclusively until CloseChecked: another save of the same file
+// waits here until this one has closed it, then replaces it whole.
 void RewriteChecked(CheckedFile& file, std::string_view name);
 // One write() of the bytes, without a line end.
 void WriteChecked(CheckedFile& file, std::string_view text);

@@ -72,7 +72,9 @@ TEST(SpeakerFarewell, EveryStepTakesExactlyItsSamplesHoweverLateTheCallsArrive) 
         Played played = Play(Farewell(FirstCallUs, c.Late), OpensUs, EndUs);
         std::vector<int> onsets = WholeChirps(played);
         ASSERT_EQ(onsets.size(), 12u);
-        EXPECT_EQ(onsets[0], SamplesIn(FirstCallUs + DelayUs - OpensUs)) << "heard one delay after the first call";
+        EXPECT_NEAR(static_cast<double>(played.HeardUs[static_cast<size_t>(onsets[0])]),
+                    static_cast<double>(FirstCallUs + DelayUs), 1000000.0 / Rate)
+            << "heard one delay after the first call";
         for (size_t i = 1; i < onsets.size(); ++i) EXPECT_EQ(onsets[i] - onsets[i - 1], ChirpSamples) << "chirp " << i;
         std::vector<ToneRun> runs = Runs(played.Hz);
         EXPECT_EQ(runs[runs.size() - 2].Length, HighSamples);
@@ -122,6 +124,40 @@ TEST(SpeakerFarewell, StalledOutputPlaysWholeChirpsOnlyAndKeepsInStepAfterwards)
                 EXPECT_LT(lag, CatchUpUs) << "back in step with the screen";
             }
         }
+    }
+}
+
+TEST(SpeakerFarewell, StartHeldBackByTheOutputDelaysTheWholeFarewellAndDropsNothing) {
+    struct Case {
+        const char* Name;
+        int64_t HeldUs;
+        Stall Stalled;
+        size_t FewestHeard, MostHeard;
+    };
+    const Case cases[] = {
+        {"held 5 ms", 5000, {}, 12, 12},
+        {"held 0.38 s, as by a server that had been idle", 380000, {}, 12, 12},
+        {"held 1.9 s, the whole farewell's length", 1900000, {}, 12, 12},
+        // Beyond the allowance the rest counts as a stall: what was due in
+        // the first 0.6 s is dropped.
+        {"held 2.6 s", 2600000, {}, 7, 8},
+        // Chirp 2 is due 0.38 s + 286 ms after the call; the stall inside
+        // it keeps the rule of any stall: that one finished late, two dropped.
+        {"held 0.38 s, then a stall of 300 ms inside a chirp", 380000, {FirstCallUs + 380000 + 275000, 300000}, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Played played = Play(Farewell(FirstCallUs, [](int call) { return Jitter(call, 900); }), OpensUs,
+                             FirstCallUs + 6000000, c.Stalled, c.HeldUs);
+        std::vector<int> onsets = WholeChirps(played);
+        ASSERT_GE(onsets.size(), c.FewestHeard);
+        ASSERT_LE(onsets.size(), c.MostHeard);
+        if (c.MostHeard < 12) continue;
+        // The farewell begins as soon as the output plays, with its buffer of
+        // silence ahead, and keeps its spacing to the sample.
+        const int64_t playsUs = OpensUs + c.HeldUs + BufferUs;
+        EXPECT_LE(played.HeardUs[static_cast<size_t>(onsets[0])], std::max(FirstCallUs + DelayUs, playsUs + BufferUs));
+        for (size_t i = 1; i < onsets.size(); ++i) EXPECT_EQ(onsets[i] - onsets[i - 1], ChirpSamples) << "chirp " << i;
     }
 }
 

@@ -1,9 +1,10 @@
 // The audio thread and its output, played out on a virtual clock: the
 // console's tone changes reach the timeline when their calls arrive, the
-// thread renders a period whenever the output has room for one (it keeps
-// the output's buffer full, so it works that far ahead of what is heard),
-// and an output that stalls takes nothing for a while, then plays on from
-// where it stopped.
+// thread writes silence until the output plays, then renders a period
+// whenever the output has room for one (it keeps the output's buffer full,
+// so it works that far ahead of what is heard). An output may hold a new
+// stream back, taking its buffer and then nothing until it starts; one that
+// stalls takes nothing for a while, then plays on from where it stopped.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "console/speaker/output_start.h"
 #include "console/speaker/tone_timeline.h"
 
 namespace speaker_simulation {
@@ -19,9 +21,10 @@ constexpr int Rate = 48000;
 constexpr int Period = 192;               // 4 ms
 constexpr int64_t PeriodUs = 4000;
 constexpr int64_t BufferUs = 12000;       // the output's buffer
+constexpr int BufferPeriods = 3;
 constexpr int64_t DelayUs = 24000;        // buffer, a period and room for late calls
 constexpr int64_t CatchUpUs = 50000;
-constexpr int64_t StartLateUs = 25000;
+constexpr int64_t StartMostFrames = 8 * BufferPeriods * Period;
 
 inline int SamplesIn(int64_t us) { return static_cast<int>(us * Rate / 1000000); }
 
@@ -42,8 +45,10 @@ struct Played {
     std::vector<int64_t> HeardUs;  // when the output plays each of them
 };
 
-// Plays the calls on a stream opened at startUs until endUs.
-inline Played Play(const std::vector<Call>& calls, int64_t startUs, int64_t endUs, Stall stall = {}) {
+// Plays the calls on a stream opened at startUs, which the output holds back
+// for heldUs, until endUs.
+inline Played Play(const std::vector<Call>& calls, int64_t startUs, int64_t endUs, Stall stall = {},
+                   int64_t heldUs = 0) {
     ToneTimeline timeline;
     timeline.Wave.SampleRate = Rate;
     timeline.DelayUs = DelayUs;
@@ -51,18 +56,20 @@ inline Played Play(const std::vector<Call>& calls, int64_t startUs, int64_t endU
     auto Deliver = [&](int64_t nowUs) {
         for (; next < calls.size() && calls[next].ArrivesUs <= nowUs; ++next) TimelinePush(timeline, calls[next].Change);
     };
-    Deliver(startUs);
-    TimelineStart(timeline, startUs, StartLateUs);
     Played played;
     // The output plays period basePeriod from baseUs on, one a period later
-    // each; a write returns once the output has room for it, but not before
-    // floorUs.
-    int64_t baseUs = startUs;
+    // each; a write returns once the output has room for it (its buffer has
+    // room for the first periods at once), but not before floorUs.
+    int64_t baseUs = startUs + heldUs;
     int64_t basePeriod = 0;
     int64_t floorUs = startUs;
     bool stalled = false;
+    OutputStart start;
+    bool starting = true;
+    int64_t lastWriteUs = startUs;
     for (int64_t k = 0;; ++k) {
-        int64_t nowUs = std::max(floorUs, baseUs + (k - basePeriod) * PeriodUs - BufferUs);
+        int64_t nowUs = k < BufferPeriods ? floorUs
+                                          : std::max(floorUs, baseUs + (k - basePeriod) * PeriodUs - BufferUs);
         if (stall.ForUs > 0 && !stalled && nowUs >= stall.FromUs) {
             // The write blocks until the output goes on, its buffer still full.
             stalled = true;
@@ -73,13 +80,19 @@ inline Played Play(const std::vector<Call>& calls, int64_t startUs, int64_t endU
         }
         if (nowUs >= endUs) break;
         Deliver(nowUs);
-        TimelineCatchUp(timeline, nowUs, CatchUpUs);
+        // The last write, of silence, began at lastWriteUs and returned now.
+        if (starting && k > 0 && OutputPlays(start, Period, lastWriteUs, nowUs, PeriodUs, StartMostFrames)) {
+            starting = false;
+            TimelineStart(timeline, nowUs + BufferUs, StartAllowanceUs);
+        }
+        lastWriteUs = nowUs;
+        if (!starting) TimelineCatchUp(timeline, nowUs, CatchUpUs);
         const int64_t heardUs = baseUs + (k - basePeriod) * PeriodUs;
         for (int i = 0; i < Period; ++i) {
             int16_t sample = 0;
-            TimelineRender(timeline, &sample, 1);
+            if (!starting) TimelineRender(timeline, &sample, 1);
             played.Samples.push_back(sample);
-            played.Hz.push_back(timeline.Wave.Frequency);
+            played.Hz.push_back(starting ? 0 : timeline.Wave.Frequency);
             played.HeardUs.push_back(heardUs + int64_t{i} * 1000000 / Rate);
         }
     }

@@ -22,6 +22,7 @@ set(windows_skipped
   console/speaker_quiet_test.cpp
   console/speaker_timeline_test.cpp
   appfile/save_failure_test.cpp
+  appfile/save_lock_test.cpp
   app/door32_file_test.cpp
   app/drop_file_test.cpp
   console/ansi_typical_run_test.cpp)

@@ -77,6 +77,18 @@ void RewriteChecked(CheckedFile& file, std::string_view name) {
         DWORD error = GetLastError();
         FileError(ErrorNumberOfWindowsError(error, IsDirectory(path)), "Rewrite", file);
     }
+    // Emptied only once the whole file is ours: another save of it that is
+    // still writing keeps it until it has closed it, and this one waits
+    // for that, so that the file ends as one save's whole content.
+    OVERLAPPED whole{};
+    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        DWORD error = GetLastError();
+        // A file system that keeps no locks is written unlocked, as before.
+        if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+            CloseHandle(handle);
+            FileError(ErrorNumberOfWindowsError(error), "Rewrite", file);
+        }
+    }
     if (!SetEndOfFile(handle)) {
         DWORD error = GetLastError();
         CloseHandle(handle);
@@ -101,6 +113,7 @@ void WriteLineChecked(CheckedFile& file, std::string_view text) {
     WriteChecked(file, line);
 }
 
+// Closing the handle gives up the lock.
 void CloseChecked(CheckedFile& file) {
     HANDLE handle = HandleOf(file);
     file.Handle = -1;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "console/speaker/alsa_output.h"
+#include "console/speaker/output_start.h"
 #include "console/speaker/pulse_output.h"
 #include "console/speaker/tone_timeline.h"
 
@@ -26,10 +27,14 @@ constexpr int BufferFrames = 3 * PeriodFrames;        // 12 ms queued ahead
 constexpr int LateRoomFrames = 2 * PeriodFrames;
 constexpr int64_t RestAfterSamples = SampleRate / 2;  // silent this long: stop writing
 constexpr int64_t CatchUpUs = 50000;                 // behind by more: drop what was due, at a silence
-constexpr int64_t StartLateUs = CatchUpUs / 2;       // a stream may begin this late, to play a tone whole
+// A stream that has taken this much without ever making a write wait is
+// taken to be playing.
+constexpr int64_t StartMostFrames = 8 * BufferFrames;
 // At the end the program waits this long at most for what is still to be
 // heard (the last chirp's tail is on its way through the output's buffers);
-// a stalled output is then left to the process's exit.
+// a stalled output is then left to the process's exit. A tune whose start
+// the output held back is heard that much later, so the wait is that much
+// longer.
 constexpr int DrainWaitMs = 250;
 
 enum class Output { None, Pulse, Alsa };
@@ -43,6 +48,9 @@ std::atomic<uint32_t> Wake{0};          // bumped on every change and on stop
 std::atomic<bool> StopAsked{false};     // play out what was asked for, then close
 std::atomic<bool> Abandoned{false};     // the program stopped waiting: close at once
 std::atomic<AudioStatus> State{AudioStatus::NotStarted};
+std::atomic<bool> Starting{true};       // the stream is not playing yet
+std::atomic<int64_t> StartLateByUs{0};  // how late the stream's start made the tune
+int64_t LeadUs = 0;                     // how far ahead of the output the thread writes
 char PulseServer[256];                  // written before the thread starts
 
 Output OpenOutput() {
@@ -53,6 +61,7 @@ Output OpenOutput() {
     if (PulseOpen(std::string(PulseServer), SampleRate, PeriodFrames, BufferFrames)) {
         std::lock_guard<std::mutex> guard(TimelineLock);
         Timeline.DelayUs = int64_t{BufferFrames + PeriodFrames + LateRoomFrames} * 1000000 / SampleRate;
+        LeadUs = int64_t{BufferFrames} * 1000000 / SampleRate;
         return Output::Pulse;
     }
     int granted = 0;
@@ -60,6 +69,7 @@ Output OpenOutput() {
         if (granted <= 0) granted = BufferFrames;
         std::lock_guard<std::mutex> guard(TimelineLock);
         Timeline.DelayUs = int64_t{granted + PeriodFrames + LateRoomFrames} * 1000000 / SampleRate;
+        LeadUs = int64_t{granted} * 1000000 / SampleRate;
         return Output::Alsa;
     }
     return Output::None;
@@ -88,14 +98,31 @@ void AudioThread() {
         return;
     }
     State = AudioStatus::Playing;
-    {
-        std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, SpeakerClockUs(), StartLateUs);
-    }
     int16_t period[PeriodFrames];
     bool broken = false;
     bool finished = false;
+    OutputStart start;
     while (!broken && !Abandoned.load()) {
+        if (Starting.load()) {
+            if (StopAsked.load()) {
+                std::lock_guard<std::mutex> guard(TimelineLock);
+                if (TimelineDone(Timeline)) break;  // nothing left to be heard
+            }
+            // Silence until the output plays; then the tune's schedule
+            // begins with what the output plays next, a buffer ahead.
+            for (int16_t& sample : period) sample = 0;
+            int64_t began = SpeakerClockUs();
+            broken = !WritePeriod(output, period);
+            int64_t returned = SpeakerClockUs();
+            if (broken || !OutputPlays(start, PeriodFrames, began, returned, PeriodFrames * 1000000 / SampleRate,
+                                       StartMostFrames))
+                continue;
+            std::lock_guard<std::mutex> guard(TimelineLock);
+            TimelineStart(Timeline, returned + LeadUs, StartAllowanceUs);
+            StartLateByUs = Timeline.StartSlip * 1000000 / SampleRate;
+            Starting = false;
+            continue;
+        }
         uint32_t seen = Wake.load();
         bool stopping = StopAsked.load();
         bool quiet = false;
@@ -112,11 +139,12 @@ void AudioThread() {
             continue;
         }
         // Long silent: stop feeding the output until the next tone, then
-        // start a fresh stream at that moment.
+        // start the stream afresh.
         if (output == Output::Alsa) AlsaRest();
         while (Wake.load() == seen && !StopAsked.load()) Wake.wait(seen);
-        std::lock_guard<std::mutex> guard(TimelineLock);
-        TimelineStart(Timeline, SpeakerClockUs(), StartLateUs);
+        start = OutputStart{};
+        StartLateByUs = 0;
+        Starting = true;
     }
     // The last tone's tail is still in the output's buffers: let it be heard.
     if (finished && !Abandoned.load()) DrainOutput(output);
@@ -186,9 +214,15 @@ void AudioStop() {
     }
     Wake.fetch_add(1);
     Wake.notify_one();
-    for (int waited = 0; waited < DrainWaitMs && Running(); ++waited)
+    auto Longest = [] {
+        int64_t late = Starting.load() ? StartAllowanceUs : StartLateByUs.load();
+        return DrainWaitMs + static_cast<int>(late / 1000);
+    };
+    for (int waited = 0; waited < Longest() && Running(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Abandoned = true;
 }
 
 AudioStatus AudioState() { return State.load(); }
+
+int64_t AudioStartLateUs() { return StartLateByUs.load(); }

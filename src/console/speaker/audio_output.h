@@ -16,9 +16,12 @@ int64_t SpeakerClockUs();
 // starting the thread on the first one. Never waits for the output.
 void AudioTone(int hz, int64_t atUs);
 // Silences the tone and lets the output play what it still holds to the
-// end, then closes it; waits for that a quarter of a second at most (an
-// output that stalled is left to the process's exit). Later tones are
-// ignored.
+// end, then closes it; waits for that a quarter of a second at most, plus
+// as long as the output's start made the tune late (an output that stalled
+// is left to the process's exit). Later tones are ignored.
 void AudioStop();
 // Where the audio output stands.
 AudioStatus AudioState();
+// How much later than asked the tune is heard because the output took that
+// long to open and play (0 when it started in time).
+int64_t AudioStartLateUs();

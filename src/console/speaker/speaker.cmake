@@ -14,3 +14,5 @@ target_link_libraries(console_speaker PUBLIC vorncore Threads::Threads ${CMAKE_D
 # A check by ear and by recording: plays the chirps on the real speaker.
 add_executable(speaker_check ${CMAKE_CURRENT_LIST_DIR}/tools/speaker_check.cpp)
 target_link_libraries(speaker_check PRIVATE console_speaker)
+# Counts the chirps in a recording (tools/record_chirps.sh makes one).
+add_executable(chirp_count ${CMAKE_CURRENT_LIST_DIR}/tools/chirp_count.cpp)

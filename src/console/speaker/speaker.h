@@ -17,7 +17,7 @@ void SpeakerTone(int hz);
 
 // Silences the speaker and releases the sound device, after letting the
 // audio output play out what it still holds (a quarter of a second at
-// most). Safe to call more than once and from any exit path.
+// most, plus as long as a late start of the output made the tune late). Safe to call more than once and from any exit path.
 void SpeakerShutdown();
 
 // Silences the PC speaker from a fatal-signal handler (async-signal-safe).

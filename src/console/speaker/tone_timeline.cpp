@@ -79,11 +79,13 @@ void TimelineStart(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs) {
     timeline.OriginUs = nowUs;
     timeline.Rendered = 0;
     timeline.Slip = 0;
+    timeline.StartSlip = 0;
     timeline.LastChange = 0;
     if (timeline.Count == 0) return;
     int64_t first = SampleOf(timeline, timeline.Pending[timeline.First].AtUs);
     if (first >= 0) return;  // the first change lies ahead: in step
     LandAt(timeline, std::max(first, -SamplesIn(timeline, toleranceUs)));
+    timeline.StartSlip = timeline.Slip;
 }
 
 void TimelineRender(ToneTimeline& timeline, int16_t* out, int frames) {
@@ -115,7 +117,7 @@ void TimelineCatchUp(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs)
         return;  // one begins right here (the stream was set to play it whole)
     // The sample that a change made DelayUs ago is due at: in step with the
     // clock the stream has rendered past it by about its buffer.
-    int64_t target = SampleOf(timeline, nowUs - timeline.DelayUs);
+    int64_t target = SampleOf(timeline, nowUs - timeline.DelayUs) - timeline.StartSlip;
     if (target - timeline.Rendered <= SamplesIn(timeline, toleranceUs)) return;
     LandAt(timeline, target);
 }

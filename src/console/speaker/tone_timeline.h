@@ -29,6 +29,7 @@ struct ToneTimeline {
     int64_t OriginUs = 0;          // time at which sample 0 was due
     int64_t Rendered = 0;          // samples rendered since the start
     int64_t Slip = 0;              // samples every later change is pushed back by
+    int64_t StartSlip = 0;         // the part of Slip that the stream's late start made
     int64_t LastChange = 0;        // sample at which the last change took effect
     int LastHz = 0;                // frequency of the last change recorded
     int64_t LastAtUs = INT64_MIN;  // time of the last change recorded
@@ -43,10 +44,11 @@ struct ToneTimeline {
 void TimelinePush(ToneTimeline& timeline, ToneChange change);
 
 // Starts a fresh stream at nowUs. If changes were waiting longer than their
-// delay (the output took a while to open), the stream begins with the first
-// of them if it is late by no more than toleranceUs; otherwise with what was
-// due toleranceUs ago, or with the beginning of the tone sounding then, so
-// that no tone is heard from its middle.
+// delay (the output took a while to open and to play), the stream begins
+// with the first of them if it is late by no more than toleranceUs, and the
+// whole tune is heard that much later; otherwise with what was due
+// toleranceUs ago, or with the beginning of the tone sounding then, so that
+// no tone is heard from its middle.
 void TimelineStart(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs);
 
 // Renders the next `frames` samples. A change that arrives after its sample
@@ -55,7 +57,8 @@ void TimelineStart(ToneTimeline& timeline, int64_t nowUs, int64_t toleranceUs);
 void TimelineRender(ToneTimeline& timeline, int16_t* out, int frames);
 
 // When the output has fallen behind the clock by more than toleranceUs (it
-// stalled, or the thread was held up) and the stream is silent, skips ahead
+// stalled, or the thread was held up), not counting how late the stream's
+// start made the tune, and the stream is silent, skips ahead
 // to what should be sounding now: the silence and the whole tones that were
 // due meanwhile are dropped, and a tone that is due now starts from its
 // beginning (if it began within WholeToneUs). A tone that is sounding plays

@@ -2,7 +2,8 @@
 # console API and the wave output; vornapp.exe on top of it.
 file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 # The tone's timing is the same as on Linux: the timeline is plain code.
-list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp)
+list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/output_start.cpp)
 add_library(console_windows STATIC ${VORN_WINDOWS_SOURCES})
 target_link_libraries(console_windows PUBLIC vorncore winmm ws2_32)
 # The door's set-up in the core checks the caller's socket.

@@ -70,8 +70,12 @@ int main(int argc, char** argv) {
     SpeakerShutdown();
     double shutdownMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
     SpeakerShutdown();
+    // Known once the output plays, which may be after the tune's end.
+    double startLateMs = static_cast<double>(AudioStartLateUs()) / 1000;
     double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("chirps %d x %d, output %s, longest tone call %.1f us (call %d of %d), shutdown %.2f ms, total %.1f ms\n",
-                chirps, rounds, StateName(played), LongestCallUs, LongestCall, Calls, shutdownMs, totalMs);
+    std::printf("chirps %d x %d, output %s, heard %.1f ms late for the output's start, longest tone call %.1f us "
+                "(call %d of %d), shutdown %.2f ms, total %.1f ms\n",
+                chirps, rounds, StateName(played), startLateMs, LongestCallUs, LongestCall, Calls, shutdownMs,
+                totalMs);
     return 0;
 }

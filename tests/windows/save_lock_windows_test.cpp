@@ -1,0 +1,186 @@
+// Two saves of the same file at once on Windows: two copies of this test
+// program save over and over into one folder, and every time either reads
+// the file it is one whole application. A save waits while another program
+// holds the file, then replaces it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../appfile/save_fixture.h"
+
+namespace {
+
+constexpr int SavesEach = 40;
+
+void LongApplication() {
+    Answers = AnswersRecord{};
+    Answers.FirstName = "Alex";
+    Answers.LastName = "Longfellow";
+    Answers.BbsName = "The Very Long Name Of A Board In A Far Away Town";
+    Answers.Address = "1234 Long Winding Road Past The Old Mill, Building 7";
+    Answers.SupportsV32b = 'Y';
+    Answers.SupportsV42b = 'Y';
+    Answers.WantsBreGame = 'Y';
+    for (std::string& echo : Answers.EchoChoices) echo = 'Y';
+}
+
+void ShortApplication() {
+    Answers = AnswersRecord{};
+    Answers.FirstName = "Alex";
+    Answers.BbsName = "Hut";
+}
+
+std::string SavedAlone(void (*answers)()) {
+    answers();
+    SaveWithKeys();
+    std::string saved = ReadWholeFile("Alex.APP");
+    DeleteFileA("Alex.APP");
+    return saved;
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The file as it stands between two saves: read under a shared lock, which
+// a save holding the file keeps waiting.
+std::string ReadBetweenSaves(const char* name) {
+    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(cannot open)";
+    OVERLAPPED whole{};
+    LockFileEx(file, 0, 0, MAXDWORD, MAXDWORD, &whole);
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Starts this test program again on one test, in `directory`, with
+// VORNAPP_SAVER set to `which`; the variables are the child's from birth.
+HANDLE StartSaver(const char* which, const std::filesystem::path& directory, const char* test) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+                           std::wstring(test, test + std::strlen(test));
+    SetEnvironmentVariableA("VORNAPP_SAVER", which);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  directory.wstring().c_str(), &startup, &process);
+    SetEnvironmentVariableA("VORNAPP_SAVER", nullptr);
+    if (!started) return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// The whole file through a handle of our own (another handle may not read
+// what this one holds locked).
+std::string ReadThrough(HANDLE file) {
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    std::string bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
+}
+
+DWORD ExitCodeOf(HANDLE process) {
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 999;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
+}  // namespace
+
+// The saving copy: skipped unless the test below started it.
+TEST(WindowsSaveLockChild, SavesOverAndOver) {
+    const std::string which = Environment("VORNAPP_SAVER");
+    if (which.empty()) GTEST_SKIP() << "run by WindowsSaveLock.TwoProgramsSavingAtOnce";
+    HeadlessReset();
+    StartConsole();
+    const std::string longer = ReadWholeFile("long.expected");
+    const std::string shorter = ReadWholeFile("short.expected");
+    ASSERT_FALSE(longer.empty());
+    HANDLE go = OpenEventA(SYNCHRONIZE, FALSE, Environment("VORNAPP_SAVER_GO").c_str());
+    ASSERT_NE(go, nullptr);
+    WaitForSingleObject(go, 30000);
+    CloseHandle(go);
+    for (int save = 0; save < SavesEach; ++save) {
+        if (which == "long")
+            LongApplication();
+        else
+            ShortApplication();
+        HeadlessType("\r\r");
+        ASSERT_EQ(EndStatusOf([] { SaveApplication(); }), -1);
+        const std::string saved = ReadBetweenSaves("Alex.APP");
+        ASSERT_TRUE(saved == longer || saved == shorter)
+            << "save " << save << ": " << saved.size() << " bytes, neither application whole";
+    }
+}
+
+using WindowsSaveLock = SaveTest;
+
+TEST_F(WindowsSaveLock, TwoProgramsSavingAtOnce) {
+    WriteWholeFile("long.expected", SavedAlone(LongApplication));
+    WriteWholeFile("short.expected", SavedAlone(ShortApplication));
+    const std::string goName = "vornapp-save-go-" + std::to_string(GetCurrentProcessId());
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, goName.c_str());
+    ASSERT_NE(go, nullptr);
+    SetEnvironmentVariableA("VORNAPP_SAVER_GO", goName.c_str());
+    HANDLE longSaver = StartSaver("long", Directory, "WindowsSaveLockChild.SavesOverAndOver");
+    HANDLE shortSaver = StartSaver("short", Directory, "WindowsSaveLockChild.SavesOverAndOver");
+    SetEnvironmentVariableA("VORNAPP_SAVER_GO", nullptr);
+    ASSERT_NE(longSaver, nullptr);
+    ASSERT_NE(shortSaver, nullptr);
+    // Both are started before either is let go.
+    Sleep(200);
+    SetEvent(go);
+    EXPECT_EQ(ExitCodeOf(longSaver), 0u) << "the saver of the longer application found a mixed file";
+    EXPECT_EQ(ExitCodeOf(shortSaver), 0u) << "the saver of the shorter application found a mixed file";
+    CloseHandle(go);
+    const std::string saved = ReadWholeFile("Alex.APP");
+    EXPECT_TRUE(saved == ReadWholeFile("long.expected") || saved == ReadWholeFile("short.expected"));
+}
+
+TEST_F(WindowsSaveLock, ASaveWaitsWhileAnotherHoldsTheFile) {
+    const std::string whole = SavedAlone(LongApplication);
+    const std::string half = "Hey Zarin, \r\n\r\nPlease accept";
+    WriteWholeFile("Alex.APP", half);
+    HANDLE other = CreateFileA("Alex.APP", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED all{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &all));
+    const std::string goName = "vornapp-save-go-" + std::to_string(GetCurrentProcessId());
+    HANDLE go = CreateEventA(nullptr, TRUE, TRUE, goName.c_str());
+    ASSERT_NE(go, nullptr);
+    WriteWholeFile("long.expected", whole);
+    WriteWholeFile("short.expected", whole);
+    SetEnvironmentVariableA("VORNAPP_SAVER_GO", goName.c_str());
+    // One save (the child stops after its first check fails or all pass;
+    // here every one of its saves must find the whole long application).
+    HANDLE saver = StartSaver("long", Directory, "WindowsSaveLockChild.SavesOverAndOver");
+    SetEnvironmentVariableA("VORNAPP_SAVER_GO", nullptr);
+    ASSERT_NE(saver, nullptr);
+    // However far the save has come meanwhile, it has not touched the file.
+    Sleep(1000);
+    EXPECT_EQ(WaitForSingleObject(saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
+    EXPECT_EQ(ReadThrough(other), half);
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &all);
+    CloseHandle(other);
+    EXPECT_EQ(ExitCodeOf(saver), 0u);
+    EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
+    CloseHandle(go);
+}
