@@ -17,16 +17,18 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n"
     return text;
 }
 
-// A DOOR.SYS file's 52 lines with the used ones given.
+// A DOOR.SYS file's 52 lines with the used ones given. (One-letter lines are
+// assigned as characters: GCC 12 at -O3 reports a false overlap, -Wrestrict,
+// GCC bug 105329, for one-letter string literals.)
 std::vector<std::string> DoorSysLines() {
     std::vector<std::string> lines(52, "0");
     lines[0] = "COM1:";
-    lines[3] = "2";           // node
+    lines[3] = '2';           // node
     lines[9] = "Alex Sampleton";
     lines[18] = "37";         // minutes left
     lines[19] = "GR";
     lines[25] = "42";         // record
-    lines[38] = "N";
+    lines[38] = 'N';
     return lines;
 }
 
@@ -96,7 +98,7 @@ TEST(DropFileReaders, DoorSysLinesAreChecked) {
     // the older format are enough.
     std::vector<std::string> lines = DoorSysLines();
     lines[19] = "NG";
-    lines[38] = "Y";
+    lines[38] = 'Y';
     DoorCaller caller;
     DropProblem problem;
     EXPECT_TRUE(ParseDoorSys(Join(lines), caller, problem)) << problem.What;
@@ -128,7 +130,7 @@ TEST(DropFileReaders, DorinfoLinesAreCheckedAndTheNameNamesTheFolder) {
         {DorinfoWith(7, ""), 0, "SAMPLETON", true},
         {[] {
              std::vector<std::string> l = DorinfoLines();
-             l[6] = l[7] = " ";
+             l[6] = l[7] = ' ';
              return Join(l);
          }(),
          7, "the caller's name is missing (lines 7 and 8 are empty)", false},
