@@ -12,9 +12,9 @@ suppresses go-ahead, binary both ways), then one of:
            written to --record as a line `<ms since connect> <hex bytes>`.
            Used to keep a terminal's answer and key bytes as test fixtures.
 
-One line per call goes to --log: the record number, the door's exit status
-and how long the door took to end once the caller had hung up (door mode
-sees the hang-up only after the door has ended, so it logs the run's length).
+One line per call goes to --log: the record number, the door's exit status,
+how long the door ran and the wall-clock time it ended (to measure how soon
+it ends after a hang-up).
 Run by scripts/interop.sh; not part of the tests.
 """
 import argparse
@@ -35,10 +35,36 @@ def door32_text(handle, record, minutes):
     return "".join(line + "\r\n" for line in lines)
 
 
+def relay(conn, door_end, tap):
+    """Carries bytes both ways between the caller and the door, writing what
+    the caller sent to `tap` as `<ms> <hex>` lines, until either side closes."""
+    import selectors
+    started = time.monotonic()
+    sel = selectors.DefaultSelector()
+    sel.register(conn, selectors.EVENT_READ, door_end)
+    sel.register(door_end, selectors.EVENT_READ, conn)
+    with open(tap, "a") as out:
+        while True:
+            for key, _ in sel.select():
+                data = key.fileobj.recv(65536)
+                if not data:
+                    return
+                if key.fileobj is conn:
+                    out.write("%d %s\n" % (int((time.monotonic() - started) * 1000), data.hex()))
+                    out.flush()
+                key.data.sendall(data)
+
+
 def run_door(conn, args, record, log):
     path = os.path.join(args.door_dir, "..", "door32-%d.sys" % record)
     path = os.path.abspath(path)
-    fd = conn.fileno()
+    door_end = None
+    if args.tap:
+        # The door gets one end of a socket pair; this program relays.
+        door_end, mine = socket.socketpair()
+        fd = door_end.fileno()
+    else:
+        fd = conn.fileno()
     with open(path, "w", newline="") as f:
         f.write(door32_text(fd, record, args.minutes))
     conn.sendall(NEGOTIATION)
@@ -46,9 +72,13 @@ def run_door(conn, args, record, log):
     with open(args.door_stderr, "ab") as err:
         door = subprocess.Popen([args.vornapp, "--door32", path], cwd=args.door_dir, pass_fds=(fd,),
                                 stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+        if door_end is not None:
+            door_end.close()
+            relay(conn, mine, args.tap)
+            mine.close()
         status = door.wait()
     ended = time.monotonic()
-    log.write("call record=%d exit=%d seconds=%.3f\n" % (record, status, ended - started))
+    log.write("call record=%d exit=%d seconds=%.3f ended=%.6f\n" % (record, status, ended - started, time.time()))
     log.flush()
 
 
@@ -79,6 +109,7 @@ def main():
     parser.add_argument("--first-record", type=int, default=1)
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--record", help="capture mode: where the terminal's bytes go")
+    parser.add_argument("--tap", help="door mode: relay through a socket pair, writing the caller's bytes here")
     args = parser.parse_args()
     if args.mode == "door" and not (args.vornapp and args.door_dir):
         parser.error("door mode needs --vornapp and --door-dir")
