@@ -25,9 +25,12 @@
 #   ENIGMA_USER_ID (1)                that user's ID (his folder's name)
 #   ENIGMA_DOOR (VORN)                the doors menu command of the entry
 #   ENIGMA_DOOR_DIR                   the entry's cwd, where the folders go
+#   ENIGMA_LOG                        its log (ENIGMA_DIR/logs/enigma-bbs.log)
 #   INTEROP_TAP=1                     SyncTERM's calls go through a relay that
 #                                     keeps every byte SyncTERM sent
 #   INTEROP_TIMEOUT (20)              seconds to wait for each screen
+#   INTEROP_PEERS ("syncterm enigma") which runs to make
+# ENiGMA½ runs the program its door entry names, not BUILD's.
 # What each run leaves (the calls' log, the door's standard error, the
 # files saved) stays in the folder named on the first line.
 # A peer whose settings are missing is skipped with a line that says so.
@@ -48,7 +51,7 @@ pids=()
 
 Cleanup() {
   local s p
-  for s in "${sessions[@]}"; do tmux kill-session -t "$s" 2>/dev/null; done
+  for s in "${sessions[@]}"; do tmux kill-session -t "=$s" 2>/dev/null; done
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
 }
@@ -59,7 +62,7 @@ Pass() { Say "$peer: $1: ok${2:+ ($2)}"; passed=$((passed + 1)); }
 Fail() {
   Say "$peer: $1: FAILED${2:+ ($2)}"
   failed=$((failed + 1))
-  if [ -n "${session:-}" ] && tmux has-session -t "$session" 2>/dev/null; then
+  if [ -n "${session:-}" ] && tmux has-session -t "=$session" 2>/dev/null; then
     echo "---- the caller's screen:"
     Screen
     echo "----"
@@ -269,13 +272,13 @@ RunSyncterm() {
 RunEnigma() {
   peer=enigma
   local port=${ENIGMA_PORT:-8888} user_id=${ENIGMA_USER_ID:-1} door=${ENIGMA_DOOR:-VORN}
-  local dir=${ENIGMA_DOOR_DIR:-} elog started line i
+  local dir=${ENIGMA_DOOR_DIR:-} started line i
   if [ -z "${ENIGMA_USER:-}" ] || [ -z "${ENIGMA_PASSWORD:-}" ] || [ -z "$dir" ]; then
     Say "$peer: skipped: ENIGMA_USER, ENIGMA_PASSWORD and ENIGMA_DOOR_DIR must be set"
     skipped=$((skipped + 1))
     return
   fi
-  elog=$ENIGMA_DIR/logs/enigma-bbs.log
+  enigma_log=${ENIGMA_LOG:-$ENIGMA_DIR/logs/enigma-bbs.log}
   if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     Say "$peer: starting ENiGMA½ in $ENIGMA_DIR"
     (cd "$ENIGMA_DIR" && exec node main.js >"$work/enigma.out" 2>&1) &
@@ -302,7 +305,6 @@ RunEnigma() {
   EnterDoor || return
   if Prompt; then
     started=$(HangUp)
-    for _ in $(seq 50); do [ "$(grep -c '"Door exited"' "$elog")" -ge 3 ] && break; sleep 0.1; done
     DoorExits 3 "$started"
   else
     Fail "hang-up" "no intro"
@@ -333,16 +335,17 @@ Login() {
 }
 
 EnterDoor() {
-  exits_before=$(grep -c '"Door exited"' "$ENIGMA_DIR/logs/enigma-bbs.log")
+  exits_before=$(grep -c '"Door exited"' "$enigma_log")
   Type "$door"
   Keys Enter
-  WaitForPrompt || { Fail "door '$door'" "no intro; ENiGMA½'s log: $(grep -E '"(Door exited|Executing external door)' "$ENIGMA_DIR/logs/enigma-bbs.log" | tail -1 | cut -c1-300)"; return 1; }
+  WaitForPrompt || { Fail "door '$door'" "no intro; ENiGMA½'s log: $(grep -E '"(Door exited|Executing external door)' "$enigma_log" | tail -1 | cut -c1-300)"; return 1; }
 }
 
 # Checks what ENiGMA½ logged for the door's n-th end in this run.
 DoorExits() {
   local n=$1 started=${2:-} line code when ms
-  line=$(grep '"Door exited"' "$ENIGMA_DIR/logs/enigma-bbs.log" | tail -n +$((exits_before + 1)) | head -1)
+  for _ in $(seq 50); do [ "$(grep -c '"Door exited"' "$enigma_log")" -gt "$exits_before" ] && break; sleep 0.1; done
+  line=$(grep '"Door exited"' "$enigma_log" | tail -n +$((exits_before + 1)) | head -1)
   code=$(sed -n 's/.*"exitCode":\([0-9-]*\).*/\1/p' <<<"$line")
   if [ -n "$started" ]; then
     when=$(sed -n 's/.*"time":"\([^"]*\)".*/\1/p' <<<"$line")
@@ -360,16 +363,19 @@ if ! command -v tmux >/dev/null || ! command -v python3 >/dev/null; then
 fi
 [ -x "$vornapp" ] || { Say "no vornapp at $vornapp: build it first (make build)"; exit 1; }
 
+peers=${INTEROP_PEERS:-syncterm enigma}
 if [ -z "${SYNCTERM:-}" ] || [ ! -x "$SYNCTERM" ]; then
-  Say "SyncTERM: not present (set SYNCTERM=/path/to/syncterm, built in its curses mode): both runs skipped"
+  Say "SyncTERM: not present (set SYNCTERM=/path/to/syncterm, built in its curses mode): every run skipped"
   skipped=$((skipped + 2))
 else
-  RunSyncterm
-  if [ -z "${ENIGMA_DIR:-}" ] || [ ! -f "$ENIGMA_DIR/main.js" ]; then
-    Say "ENiGMA½: not present (set ENIGMA_DIR=/path/to/enigma-bbs): skipped"
-    skipped=$((skipped + 1))
-  else
-    RunEnigma
+  if [[ " $peers " == *" syncterm "* ]]; then RunSyncterm; fi
+  if [[ " $peers " == *" enigma "* ]]; then
+    if [ -z "${ENIGMA_DIR:-}" ] || [ ! -f "$ENIGMA_DIR/main.js" ]; then
+      Say "ENiGMA½: not present (set ENIGMA_DIR=/path/to/enigma-bbs): skipped"
+      skipped=$((skipped + 1))
+    else
+      RunEnigma
+    fi
   fi
 fi
 Say "$passed passed, $failed failed, $skipped skipped"
