@@ -365,7 +365,7 @@ fi
 
 peers=${INTEROP_PEERS:-syncterm enigma}
 if [ -z "${SYNCTERM:-}" ] || [ ! -x "$SYNCTERM" ]; then
-  Say "SyncTERM: not present (set SYNCTERM=/path/to/syncterm, built in its curses mode): every run skipped"
+  Say "SyncTERM: not present (set SYNCTERM=/path/to/syncterm, built in its curses mode; it is the caller in both runs): both skipped"
   skipped=$((skipped + 2))
 else
   if [[ " $peers " == *" syncterm "* ]]; then RunSyncterm; fi
