@@ -26,6 +26,8 @@
 #   ENIGMA_DOOR (VORN)                the doors menu command of the entry
 #   ENIGMA_DOOR_DIR                   the entry's cwd, where the folders go
 #   ENIGMA_LOG                        its log (ENIGMA_DIR/logs/enigma-bbs.log)
+#   ENIGMA_DOOR_LOG                   the file the entry's `--log` names, if
+#                                     any: each door end must be its last line
 #   INTEROP_TAP=1                     SyncTERM's calls go through a relay that
 #                                     keeps every byte SyncTERM sent
 #   INTEROP_TIMEOUT (20)              seconds to wait for each screen
@@ -353,6 +355,10 @@ DoorExits() {
     if [ "$code" = 129 ]; then Pass "hang-up" "exit code 129 logged ${ms} ms after the hang-up"; else Fail "hang-up" "ENiGMA½ logged: ${line:-nothing}"; fi
   else
     if [ "$code" = 0 ]; then Pass "door exit $n" "exit code 0"; else Fail "door exit $n" "ENiGMA½ logged: ${line:-nothing}"; fi
+  fi
+  if [ -n "${ENIGMA_DOOR_LOG:-}" ]; then
+    line=$(tail -1 "$ENIGMA_DOOR_LOG" 2>/dev/null)
+    if [[ $line == *"end: status ${code:-?},"* ]]; then Pass "door log $n" "${line#*]: }"; else Fail "door log $n" "its last line: ${line:-none}"; fi
   fi
 }
 
