@@ -29,7 +29,7 @@
 #   ENIGMA_DOOR_LOG                   the file the entry's `--log` names, if
 #                                     any: each door end must be its last line
 #   INTEROP_TAP=1                     SyncTERM's calls go through a relay that
-#                                     keeps every byte SyncTERM sent
+#                                     keeps every byte each side sent
 #   INTEROP_TIMEOUT (20)              seconds to wait for each screen
 #   INTEROP_PEERS ("syncterm enigma") which runs to make
 # ENiGMA½ runs the program its door entry names, not BUILD's.
@@ -229,7 +229,7 @@ RunSyncterm() {
   mkdir -p "$dir/door"
   log=$dir/calls.log
   local tap=()
-  [ -n "${INTEROP_TAP:-}" ] && tap=(--tap "$dir/caller-bytes.txt")
+  [ -n "${INTEROP_TAP:-}" ] && tap=(--tap "$dir/caller-bytes.txt" --tap-out "$dir/door-bytes.txt")
   python3 "$repo/scripts/interop_bbs.py" --mode door --port-file "$dir/port" --log "$log" --vornapp "$vornapp" \
     --door-dir "$dir/door" --door-stderr "$dir/door.stderr" "${tap[@]}" &
   pids+=($!)

@@ -35,24 +35,31 @@ def door32_text(handle, record, minutes):
     return "".join(line + "\r\n" for line in lines)
 
 
-def relay(conn, door_end, tap):
+def relay(conn, door_end, tap, tap_out):
     """Carries bytes both ways between the caller and the door, writing what
-    the caller sent to `tap` as `<ms> <hex>` lines, until either side closes."""
+    the caller sent to `tap` as `<ms> <hex>` lines (and what the door sent
+    to `tap_out`, if given, the same way), until either side closes."""
     import selectors
     started = time.monotonic()
     sel = selectors.DefaultSelector()
     sel.register(conn, selectors.EVENT_READ, door_end)
     sel.register(door_end, selectors.EVENT_READ, conn)
-    with open(tap, "a") as out:
+    outs = {conn: open(tap, "a"), door_end: open(tap_out, "a") if tap_out else None}
+    try:
         while True:
             for key, _ in sel.select():
                 data = key.fileobj.recv(65536)
                 if not data:
                     return
-                if key.fileobj is conn:
+                out = outs[key.fileobj]
+                if out is not None:
                     out.write("%d %s\n" % (int((time.monotonic() - started) * 1000), data.hex()))
                     out.flush()
                 key.data.sendall(data)
+    finally:
+        for out in outs.values():
+            if out is not None:
+                out.close()
 
 
 def run_door(conn, args, record, log):
@@ -74,7 +81,7 @@ def run_door(conn, args, record, log):
                                 stdin=subprocess.DEVNULL, stdout=err, stderr=err)
         if door_end is not None:
             door_end.close()
-            relay(conn, mine, args.tap)
+            relay(conn, mine, args.tap, args.tap_out)
             mine.close()
         status = door.wait()
     ended = time.monotonic()
@@ -110,6 +117,7 @@ def main():
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--record", help="capture mode: where the terminal's bytes go")
     parser.add_argument("--tap", help="door mode: relay through a socket pair, writing the caller's bytes here")
+    parser.add_argument("--tap-out", help="with --tap: write the door's bytes here too")
     args = parser.parse_args()
     if args.mode == "door" and not (args.vornapp and args.door_dir):
         parser.error("door mode needs --vornapp and --door-dir")
