@@ -235,7 +235,7 @@ RunSyncterm() {
   pids+=($!)
   for _ in $(seq 50); do [ -s "$dir/port" ] && break; sleep 0.1; done
   port=$(cat "$dir/port" 2>/dev/null) || { Fail "telnet BBS" "scripts/interop_bbs.py did not start"; return; }
-  Say "$peer: $("$SYNCTERM" -v 2>&1 | head -1) calls 127.0.0.1:$port; vornapp $("$vornapp" --version | head -1)"
+  Say "$peer: $("$SYNCTERM" -v 2>&1 | head -1) calls 127.0.0.1:$port; $("$vornapp" --version | head -1)"
 
   StartCaller 1 "$port"
   if TypicalRun "$dir/door/1/Alex.APP"; then
