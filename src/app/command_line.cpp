@@ -6,9 +6,14 @@ namespace {
 
 constexpr int MostIdleMinutes = 24 * 60;
 
+// The last refusal's line, for the sysop's log.
+std::string refusal;
+
 bool Refuse(std::FILE* err, const char* format, std::string_view what) {
-    std::fprintf(err, format, static_cast<int>(what.size()), what.data());
-    std::fputs("\nTry 'vornapp --help'.\n", err);
+    char line[512];
+    std::snprintf(line, sizeof line, format, static_cast<int>(what.size()), what.data());
+    refusal = line;
+    std::fprintf(err, "%s\nTry 'vornapp --help'.\n", line);
     return false;
 }
 
@@ -27,7 +32,23 @@ bool ReadMinutes(std::string_view text, int& minutes) {
 
 }  // namespace
 
+const std::string& CommandLineRefusal() { return refusal; }
+
+std::string LogFileNamed(int argc, const char* const* argv) {
+    std::string log;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--door32" || arg == "--dropfile" || arg == "--idle-minutes") {
+            ++i;  // a value, whatever it looks like
+        } else if (arg == "--log" && argv[i + 1][0] != '\0') {
+            log = argv[++i];
+        }
+    }
+    return log;
+}
+
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine, std::FILE* err) {
+    refusal.clear();
     CommandLine parsed;
     bool idleGiven = false;
     for (int i = 1; i < argc; ++i) {

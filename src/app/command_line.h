@@ -31,4 +31,12 @@ constexpr int UsageStatus = 2;
 // a hint on `err` and returns false.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine, std::FILE* err);
 
+// The line of the last refusal of ParseCommandLine (without the hint).
+const std::string& CommandLineRefusal();
+
+// The file that a --log option names anywhere in argv (the last one), read
+// without checking the rest: a door's bad command line is logged too, where
+// the sysop looks, and not only on the caller's screen. Empty when none.
+std::string LogFileNamed(int argc, const char* const* argv);
+
 void PrintUsage(std::FILE* out);

@@ -54,6 +54,14 @@ std::string_view LineOf(std::string_view text, int wanted) {
     return TrimBlanks(line);
 }
 
+// DORINFOn.DEF names its node in its name: DORINFO1.DEF is node 1's.
+long DorinfoNode(std::string_view path) {
+    const std::string name = Upper(BaseName(path));
+    if (name.size() == 12 && name.compare(0, 7, "DORINFO") == 0 && name[7] >= '1' && name[7] <= '9')
+        return name[7] - '0';
+    return -1;
+}
+
 }  // namespace
 
 bool ReadDropFileText(const std::string& path, std::string& text, std::string& message) {
@@ -126,6 +134,7 @@ bool ReadDropFile(const std::string& path, std::optional<DropFileKind> kind, boo
         break;
     case DropFileKind::Dorinfo:
         read = ParseDorinfo(text, caller, problem);
+        if (read && caller.Node < 0) caller.Node = DorinfoNode(path);
         break;
     }
     if (!read) message = DropFileMessage(path, problem);

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/device_choice.h"
+#include "app/door_log.h"
 #include "app/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
@@ -22,7 +24,14 @@ int PrintAndEnd(void (*print)(std::FILE*)) {
 
 int main(int argc, char** argv) {
     CommandLine commandLine;
-    if (!ParseCommandLine(argc, argv, commandLine, stderr)) return UsageStatus;
+    if (!ParseCommandLine(argc, argv, commandLine, stderr)) {
+        // A door's command line that is wrong still reaches its log, when it names one.
+        std::string log = LogFileNamed(argc, argv);
+        std::string unused;
+        if (!log.empty() && OpenDoorLog(log, unused))
+            DoorLog("refused (status " + std::to_string(UsageStatus) + "): " + CommandLineRefusal());
+        return UsageStatus;
+    }
     switch (commandLine.Action) {
     case ProgramAction::Help:
         return PrintAndEnd(PrintUsage);

@@ -155,7 +155,7 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
     } cases[] = {
         {"enigma/door32.sys", "door32.sys", true, "1", "node 1, record 1"},
         {"enigma/DOOR.SYS", "DOOR.SYS", false, "1", "node 1, record 1"},
-        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs", "node ?, name alexs"},
+        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs", "node 1, name alexs"},
         {"synchronet-stdio/door32.sys", "door32.sys", false, "12", "node 1, record 12"},
         {"wwiv/door32.sys", "door32.sys", true, "3", "node 1, record 3"},
         {"mystic/door32.sys", "door32.sys", true, "5", "node 1, record 5"},
@@ -227,6 +227,21 @@ TEST_F(DoorFolder, TheLogHasEveryRunAndEveryError) {
                                   "/missing/door.log: No such file or directory\n");
     EXPECT_EQ(third.BytesReceived(), 0u);
     EXPECT_FALSE(Exists(noLog.Directory + "/42"));
+
+    // A wrong command line that names the log: its line goes there too,
+    // wherever --log stands.
+    BbsOptions badLine = options;
+    badLine.Args = {"--door32", "DOOR32.SYS", "--idle-minutes", "x", "--log", log};
+    BbsClient fourth;
+    ASSERT_TRUE(fourth.Start(badLine)) << fourth.Error();
+    end = fourth.WaitForExit(Timeout);
+    EXPECT_EQ(end.Code, 2);
+    const std::string usage = "vornapp: --idle-minutes takes a number of minutes from 1 to 1440, not 'x'";
+    EXPECT_EQ(fourth.Stderr(), usage + "\nTry 'vornapp --help'.\n");
+    EXPECT_EQ(fourth.BytesReceived(), 0u);
+    lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(LogLineIs(lines[3], "refused (status 2): " + usage));
 }
 
 }  // namespace
