@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/door32_file.h"
+#include "app/door_limits.h"
 #include "app/door_system.h"
 #include "app/main_menu.h"
 #include "console/ansi/ansi_link.h"
@@ -65,15 +66,14 @@ int RunDoor(const CommandLine& commandLine) {
         settings.InputFd = settings.OutputFd = info.CommHandle;
         settings.Telnet = true;
     }
-    settings.MinutesLeft = info.MinutesLeft;
-    settings.IdleMinutes = commandLine.IdleMinutes;
-    settings.MinuteUs = MinuteUs();
+    settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
+    SetDoorLimits({info.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
 
     std::string what;
     if (!EnterCallerFolder(info.UserRecord, what)) return Refuse("vornapp: " + what);
 
     ConfigureAnsiLink(settings);
     UseBackend(AnsiLinkBackend);
-    RunMainMenu();
+    RunMainMenu(StartDoorLimits);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The key queue, the waits and Ctrl-Break.
 #include <deque>
 
+#include "console/alarms.h"
 #include "console/backend.h"
 #include "console/break_check.h"
 #include "console/console.h"
@@ -25,9 +26,17 @@ bool tuneStep = false;  // a tone was changed since the last pause
 
 }  // namespace
 
-void PushKeyByte(uint8_t byte) { keyQueue.push_back(byte); }
+void PushKeyByte(uint8_t byte) {
+    keyQueue.push_back(byte);
+    NoteKeyArrival();
+}
 
-void SignalBreak() { breakPending = true; }
+void SignalBreak() {
+    breakPending = true;
+    NoteKeyArrival();
+}
+
+bool BreakPending() { return breakPending; }
 
 bool KeyQueueEmpty() { return keyQueue.empty(); }
 
@@ -44,7 +53,7 @@ bool KeyWaiting() {
     CheckBreak();
     if (keyQueue.empty()) {
         BackendPresent();
-        BackendWait(BackendNowUs(), true);
+        ConsoleWait(BackendNowUs(), true);
         CheckBreak();
     }
     return !keyQueue.empty();
@@ -54,7 +63,7 @@ uint8_t GetKey() {
     CheckBreak();
     while (keyQueue.empty()) {
         BackendPresent();
-        BackendWait(-1, true);
+        ConsoleWait(-1, true);
         onSchedule = false;
         CheckBreak();
     }
@@ -85,7 +94,7 @@ void Pause(int milliseconds) {
     if (!step) start = BackendNowUs();
     scheduleUs = start + int64_t{milliseconds > 0 ? milliseconds : 0} * 1000;
     onSchedule = true;
-    if (milliseconds > 0) BackendWait(scheduleUs, false);
+    if (milliseconds > 0) ConsoleWait(scheduleUs, false);
     CheckBreak();
 }
 
@@ -93,7 +102,7 @@ void WaitForRetrace() {
     CheckBreak();
     BackendPresent();
     int64_t now = BackendNowUs();
-    BackendWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
+    ConsoleWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
     onSchedule = false;
     CheckBreak();
 }

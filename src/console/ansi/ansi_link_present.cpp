@@ -1,11 +1,12 @@
 // Showing video memory on the link: only what changed since the terminal
 // last showed it, the palette as CTerm takes it (or the fade drawn in the
-// sixteen colours elsewhere), a notice of the link's own over the bottom row,
+// sixteen colours elsewhere), the console's bottom line over the last row,
 // and no frame while the link still carries the last ones.
 #include <cstring>
 #include <string>
 
 #include "console/ansi/ansi_link_parts.h"
+#include "console/alarms.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
 #include "console/vga_palette.h"
@@ -19,17 +20,14 @@ AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
 
-std::string notice;
-int64_t noticeEndUs = 0;
-constexpr uint8_t NoticeAttr = 0x4F;  // white on red
-
 Cell frame[ScreenRows][ScreenColumns];
 
 void BuildFrame() {
     std::memcpy(frame, VideoMemory, sizeof frame);
+    std::string_view notice = BottomLineText();
     if (notice.empty()) return;
     Cell* row = frame[ScreenRows - 1];
-    for (int c = 0; c < ScreenColumns; ++c) row[c] = {' ', NoticeAttr};
+    for (int c = 0; c < ScreenColumns; ++c) row[c] = {' ', BottomLineAttr};
     size_t length = notice.size() < ScreenColumns ? notice.size() : ScreenColumns;
     size_t start = (ScreenColumns - length) / 2;
     for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
@@ -47,10 +45,15 @@ bool PaletteAllBlack() {
 
 }  // namespace
 
+void StartLinkPresent() {
+    AnsiForget(shown);
+    sentPaletteKnown = false;
+    LinkFrameOwed = false;
+}
+
 void LinkPresentFrame(bool evenIfBehind) {
     if (!LinkUp) return;
     if (PaletteAllBlack()) evenIfBehind = true;
-    if (!notice.empty() && noticeEndUs >= 0 && LinkNowUs() >= noticeEndUs) notice.clear();
     if (!evenIfBehind && LinkBehind()) {
         // The terminal's model stays as it is: the next frame sent brings
         // the terminal up to date with everything skipped.
@@ -64,14 +67,17 @@ void LinkPresentFrame(bool evenIfBehind) {
     DacEntry nextPalette[16];
     std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
     bool nextPaletteKnown = sentPaletteKnown;
+    BuildFrame();
     if (LinkIsCterm) {
-        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(nextPalette, nextPaletteKnown, Palette, out);
+        // Only the entries of the colours on the screen: one that is not
+        // shown is brought up to date in the frame that first shows it,
+        // before the cells that use it.
+        AnsiPaletteUpdateInUse(nextPalette, nextPaletteKnown, Palette, AnsiColoursInUse(frame), out);
     } else {
         // No palette to change: the colours are drawn as the palette makes
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
-    BuildFrame();
     next = shown;
     AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
     if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
@@ -88,15 +94,6 @@ void LinkPresentFrame(bool evenIfBehind) {
     LinkSend(out);
     LinkFlushSome();
 }
-
-void LinkShowNotice(std::string_view text, int64_t untilUs) {
-    notice.assign(text);
-    noticeEndUs = untilUs;
-}
-
-int64_t LinkNoticeEndUs() { return notice.empty() ? -1 : noticeEndUs; }
-
-void LinkClearNotice() { notice.clear(); }
 
 std::string LinkResetText() {
     std::string text = "\033[0m";
