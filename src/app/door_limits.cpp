@@ -59,6 +59,8 @@ void SetDoorLimits(const DoorLimits& settings) { limits = settings; }
 void StartDoorLimits() {
     int64_t startUs = BackendNowUs();
     endUs = -1;
+    // No time left: the caller is told at once, and nothing else is drawn.
+    if (limits.MinutesLeft == 0) EndWithNotice(DoorTimeUpNotice);
     if (limits.MinutesLeft > 0) {
         endUs = startUs + limits.MinutesLeft * limits.MinuteUs;
         SetAnyWaitAlarm(endUs - limits.MinuteUs, OneMinuteLeft);

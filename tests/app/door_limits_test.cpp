@@ -6,6 +6,7 @@
 #include "app/door_limits.h"
 #include "app/main_menu.h"
 #include "console/link_script.h"
+#include "screens/intro.h"
 
 namespace {
 
@@ -85,4 +86,18 @@ TEST(DoorLimits, TheLastMinuteIsAnnouncedOnTheBottomRow) {
     ASSERT_NE(ended, std::string::npos);
     EXPECT_LT(warned, ended);
     EXPECT_GE(run.EndedUs, 60000000);
+}
+
+// A caller with no minutes left is told so at once: the notice on a blank
+// screen, nothing of the intro, and no wait but the terminal's answer.
+TEST(DoorLimits, NoMinutesLeftEndsTheDoorAtOnceWithTheNotice) {
+    LinkScript script;
+    script.Input.push_back({1000, ScriptedCtermAnswer});
+    DoorRun run = RunDoorOn(script, {0, 5, Minute});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_LE(run.EndedUs, 1000);
+    EXPECT_NE(script.AllSent.find(DoorTimeUpNotice), std::string::npos);
+    EXPECT_EQ(script.AllSent.find(IntroLabel), std::string::npos) << "nothing of the intro";
+    EXPECT_EQ(script.DeviceWaits, 0);
+    EXPECT_LE(script.Waits, 2);
 }
