@@ -49,8 +49,19 @@ void CheckBreak() {
     EndProgram(255);
 }
 
+namespace {
+
+// A key typed ahead is taken only once the screen the program has made by
+// then is shown, as the PC's screen would have shown it.
+void ShowBeforeTypedAhead() {
+    if (!keyQueue.empty() && (DirtyRows != 0 || PaletteDirty)) BackendPresent();
+}
+
+}  // namespace
+
 bool KeyWaiting() {
     CheckBreak();
+    ShowBeforeTypedAhead();
     if (keyQueue.empty()) {
         BackendPresent();
         ConsoleWait(BackendNowUs(), true);
@@ -61,6 +72,7 @@ bool KeyWaiting() {
 
 uint8_t GetKey() {
     CheckBreak();
+    ShowBeforeTypedAhead();
     while (keyQueue.empty()) {
         BackendPresent();
         ConsoleWait(-1, true);

@@ -13,6 +13,7 @@
 #include "console/link_script.h"
 #include "console/vga_palette.h"
 #include "screens/intro.h"
+#include "screens/main_screen.h"
 
 namespace {
 
@@ -23,8 +24,11 @@ struct IntroRun {
     int Status = -1;      // the program ended with this status
 };
 
-// The intro and its fade, Enter pressed at its prompt.
-IntroRun RunIntro(LinkScript& script, bool cterm, const AnsiLinkSettings& settings = {}) {
+void DrawMenuScreen() { DrawMainScreen(); }
+
+// The intro and its fade, Enter pressed at its prompt, then `after` drawn.
+IntroRun RunIntro(LinkScript& script, bool cterm, const AnsiLinkSettings& settings = {},
+                  void (*after)() = DrawMenuScreen) {
     if (cterm) script.Input.push_front({0, ScriptedCtermAnswer});
     script.Input.push_back({EnterAtUs, "\r"});
     UseScriptedLink(script, settings);
@@ -33,6 +37,7 @@ IntroRun RunIntro(LinkScript& script, bool cterm, const AnsiLinkSettings& settin
         StartConsole();
         ShowIntro(1, 15);
         run.DoneUs = HeadlessNowUs();
+        after();
         Pause(0);  // the screen after the fade is sent
     } catch (const ProgramEnded& ended) {
         run.Status = ended.Status;
@@ -190,4 +195,59 @@ TEST(LinkCore, EscDelayIsReadAsMilliseconds) {
         {"-5", AnsiEscapeWaitUs}, {"12ms", AnsiEscapeWaitUs}, {"99999999999999999999", AnsiEscapeWaitUs},
     };
     for (const Case& c : cases) EXPECT_EQ(AnsiEscapeWaitFromText(c.Text), c.WaitUs) << (c.Text ? c.Text : "(unset)");
+}
+
+// A fade's end brings the colours back with a new screen (here one in a
+// colour the fade darkened): the faded screen is cleared first, then the
+// palette restored, then the new screen drawn.
+TEST(LinkCore, AFadesEndClearsBeforeThePaletteComesBack) {
+    LinkScript script;
+    script.Capacity = 1 << 20;
+    std::map<int, int> lastSent;
+    int restores = 0, wrongOrder = 0;
+    script.OnWrite = [&](const std::string& chunk) {
+        bool brighter = false;
+        for (size_t at = chunk.find("\033]4;"); at != std::string::npos; at = chunk.find("\033]4;", at + 1)) {
+            size_t end = chunk.find("\033\\", at);
+            for (auto [entry, value] : OscEntries(chunk.substr(at + 2, end - at - 2))) {
+                if (lastSent.count(entry) && value > lastSent[entry]) brighter = true;
+                lastSent[entry] = value;
+            }
+        }
+        if (!brighter || HeadlessNowUs() < EnterAtUs) return;
+        ++restores;
+        size_t clear = chunk.find("\033[2J"), palette = chunk.find("\033]4;");
+        if (clear == std::string::npos || clear > palette) ++wrongOrder;
+    };
+    IntroRun run = RunIntro(script, true, {}, [] {
+        DrawMainScreen();
+        SetForeground(15);
+        MoveCursor(30, 2);
+        PutText(IntroLabel);
+    });
+    EXPECT_EQ(run.Status, -1);
+    EXPECT_EQ(restores, 1) << "the fade's end";
+    EXPECT_EQ(wrongOrder, 0);
+}
+
+// A key typed ahead (here during a pause) is taken only after the screen
+// the program made before it reached the caller.
+TEST(LinkCore, AFrameCompletedBeforeATypedAheadKeyIsSentFirst) {
+    LinkScript script;
+    script.Input.push_back({600000, "\r"});
+    UseScriptedLink(script);
+    StartConsole();
+    Pause(500);  // the Enter arrives meanwhile
+    PutText("The main menu");
+    size_t sentBefore = 0;
+    ASSERT_TRUE(KeyWaiting());
+    EXPECT_NE(script.AllSent.find("The main menu"), std::string::npos) << "shown before the key is looked at";
+    sentBefore = script.AllSent.size();
+    EXPECT_EQ(GetKey(), '\r') << "the key itself stays typed ahead";
+    EXPECT_EQ(script.AllSent.size(), sentBefore) << "nothing new to show";
+    ClearScreen();
+    PutText("The form");
+    Pause(10);
+    EndScriptedLink();
+    EXPECT_LT(script.AllSent.find("The main menu"), script.AllSent.find("The form"));
 }

@@ -43,6 +43,13 @@ bool PaletteAllBlack() {
     return true;
 }
 
+// Some entry comes out brighter than the terminal has it.
+bool Brighter(const DacEntry (&now)[16], const DacEntry (&was)[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (now[i].Red > was[i].Red || now[i].Green > was[i].Green || now[i].Blue > was[i].Blue) return true;
+    return false;
+}
+
 }  // namespace
 
 void StartLinkPresent() {
@@ -68,17 +75,28 @@ void LinkPresentFrame(bool evenIfBehind) {
     std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
     bool nextPaletteKnown = sentPaletteKnown;
     BuildFrame();
+    next = shown;
     if (LinkIsCterm) {
         // Only the entries of the colours on the screen: one that is not
         // shown is brought up to date in the frame that first shows it,
         // before the cells that use it.
-        AnsiPaletteUpdateInUse(nextPalette, nextPaletteKnown, Palette, AnsiColoursInUse(frame), out);
+        std::string palette;
+        AnsiPaletteUpdateInUse(nextPalette, nextPaletteKnown, Palette, AnsiColoursInUse(frame), palette);
+        // Colours that come back (a fade's end) with a new screen: the
+        // faded screen is cleared first, so that a terminal that draws
+        // between the two never shows it at full brightness.
+        if (sentPaletteKnown && Brighter(nextPalette, sentPalette)) {
+            AnsiTerminalState probe = next;
+            std::string cells;
+            AnsiUpdate(probe, frame, CursorColumn(), CursorRow(), look, cells);
+            if (!cells.empty()) AnsiClear(next, frame, look, out);
+        }
+        out += palette;
     } else {
         // No palette to change: the colours are drawn as the palette makes
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
-    next = shown;
     AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
     if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
         LinkFrameOwed = true;

@@ -335,12 +335,27 @@ bool AnsiSameLook(const Cell& a, const Cell& b) {
     return a.Char == b.Char && (a.Attr & 0x7F) == (b.Attr & 0x7F);
 }
 
-void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
-                int cursorRow, const TextColourMap& look, std::string& out) {
-    Screen target;
+namespace {
+
+void ShownScreen(const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look, Screen& target) {
     for (int row = 1; row <= LastRow; ++row)
         for (int column = 1; column <= LastColumn; ++column)
             target[row - 1][column - 1] = AnsiShownCell(video[row - 1][column - 1], column, row, look);
+}
+
+}  // namespace
+
+void AnsiClear(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look,
+               std::string& out) {
+    Screen target;
+    ShownScreen(video, look, target);
+    ClearScreen(shown, target, out);
+}
+
+void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
+                int cursorRow, const TextColourMap& look, std::string& out) {
+    Screen target;
+    ShownScreen(video, look, target);
     if (cursorColumn < 1) cursorColumn = 1;
     if (cursorColumn > LastColumn) cursorColumn = LastColumn;
     if (cursorRow < 1) cursorRow = 1;
@@ -369,48 +384,3 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
     }
 }
 
-uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]) {
-    uint16_t used = 0;
-    for (const auto& row : video)
-        for (const Cell& cell : row) {
-            int fg = cell.Attr & 0x0F, bg = Background(cell.Attr);
-            used = static_cast<uint16_t>(used | (1u << bg));
-            if (!IsBlank(cell.Char) && fg != bg) used = static_cast<uint16_t>(used | (1u << fg));
-        }
-    return used;
-}
-
-void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out) {
-    AnsiPaletteUpdateInUse(sent, sentKnown, palette, 0xFFFF, out);
-}
-
-void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
-                            std::string& out) {
-    static const char Hex[] = "0123456789abcdef";
-    std::string body;
-    for (int ansi = 0; ansi < 16; ++ansi) {
-        int pc = AnsiColour(ansi);  // the swap is its own inverse
-        DacEntry now = palette[TextColourDacIndex[pc]];
-        DacEntry& was = sent[pc];
-        if (sentKnown && !(inUse & (1u << pc))) continue;
-        if (sentKnown && now.Red == was.Red && now.Green == was.Green && now.Blue == was.Blue) continue;
-        was = now;
-        body += body.empty() ? "4;" : ";";
-        AppendNumber(body, ansi);
-        body += ";rgb:";
-        const uint8_t parts[3] = {now.Red, now.Green, now.Blue};
-        for (int i = 0; i < 3; ++i) {
-            int value = DacTo8Bit(parts[i] & 0x3F);
-            if (i > 0) body += '/';
-            body += Hex[value >> 4];
-            body += Hex[value & 15];
-        }
-    }
-    sentKnown = true;
-    if (body.empty()) return;
-    out += "\033]";
-    out += body;
-    out += "\033\\";
-}
-
-std::string AnsiPaletteReset() { return "\033]104\033\\"; }

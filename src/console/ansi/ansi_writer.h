@@ -38,6 +38,12 @@ struct AnsiTerminalState {
 void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
                 int cursorRow, const TextColourMap& look, std::string& out);
 
+// Appends a clear of the whole screen (SGR and ED 2) in the background
+// most of `video` has, as AnsiUpdate would begin a redraw, and brings
+// `shown` up to date: an update after it draws on the cleared screen.
+void AnsiClear(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look,
+               std::string& out);
+
 // The colour map that draws every attribute as it is.
 TextColourMap IdentityColourMap();
 
