@@ -225,7 +225,7 @@ TEST_F(AnsiWriterTest, FadedColoursAreDrawnThroughTheMap) {
     for (auto& entry : palette) entry = {0, 0, 0};
     Look = FadedTextColours(palette, FadeDepth::TextColours);
     std::string black = Show(20, 5);
-    EXPECT_EQ(Links[0].Terminal.Cells[0][0].Attr & 0x77, 0) << "all black at the end";
+    EXPECT_TRUE(AnsiSameLook(Links[0].Terminal.Cells[0][0], Cell{' ', 0x00})) << "all black at the end";
     EXPECT_LT(black.size(), 40u) << "black is a clear: " << Escaped(black);
     Look = IdentityColourMap();
     Show(20, 5);

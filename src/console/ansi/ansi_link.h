@@ -1,6 +1,6 @@
 // The ANSI-BBS link as the console's device: video memory sent as code page
 // 437 and the BBS subset of ANSI to a terminal (the user's own terminal in
-// raw mode, or a BBS caller's socket or pipe), the caller's key bytes
+// raw mode, or a remote terminal's socket or pipe), the key bytes it sends
 // decoded, the palette and the speaker as far as the terminal has them.
 // The link itself is plain code; the platform's transport
 // (link_transport.h) carries its bytes.
@@ -19,8 +19,8 @@ struct AnsiLinkSettings {
     // The link is a telnet connection: IAC doubled out, commands taken out.
     bool Telnet = false;
     // The link is the user's own terminal: raw mode while the program runs,
-    // the modes restored at every exit. Otherwise a BBS caller's link (a
-    // door): its modes are left alone.
+    // the modes restored at every exit. Otherwise a remote terminal's
+    // connection: its modes are left alone.
     bool LocalTerminal = false;
     // How long a lone Escape waits for the rest of a key's sequence.
     int64_t EscapeWaitUs = AnsiEscapeWaitUs;

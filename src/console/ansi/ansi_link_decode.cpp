@@ -1,4 +1,4 @@
-// What the link does with the bytes a caller sent: telnet commands taken
+// What the link does with the bytes the terminal sent: telnet commands taken
 // out when the link is telnet, the terminal's answer to the
 // device-attributes query taken out while it is awaited, and the rest
 // turned into the PC's key bytes. The transport reads the bytes.

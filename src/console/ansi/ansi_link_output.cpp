@@ -1,5 +1,5 @@
 // The link's output: bytes queued in the program, written without ever
-// blocking, and a measure of how much is still on its way to the caller, so
+// blocking, and a measure of how much is still on its way to the terminal, so
 // that a slow link gets fewer frames instead of a growing backlog.
 #include <algorithm>
 
@@ -19,7 +19,7 @@ uint64_t written = 0;  // bytes taken by the link since the start
 uint64_t windowStartWritten = 0;
 
 // The queue is kept to a quarter of a second of the link: well inside the
-// second a caller may wait, and little enough that the frame which counts,
+// second a user may wait, and little enough that the frame which counts,
 // the last, is seldom behind stale ones. Before the rate is known: that of
 // a 9600 bit/s line.
 constexpr double QueueSeconds = 0.25;
@@ -30,7 +30,7 @@ constexpr int64_t RateWindowUs = 250000;
 // The most a flush waits at once before it looks at the clock again.
 constexpr int64_t FlushStepUs = 50000;
 
-// The rate: bytes the caller got over a stretch in which the queue never
+// The rate: bytes the terminal got over a stretch in which the queue never
 // ran empty (an empty queue says only that the link is faster than the
 // program was writing).
 void NoteQueue(long queued, int64_t now) {
@@ -119,6 +119,12 @@ bool LinkBehind() {
     }
     // Where the platform cannot tell, a link that took everything is not behind.
     return QueuedNow() > Budget();
+}
+
+bool LinkIdle() {
+    if (!pending.empty()) LinkFlushSome();
+    long queued = QueuedNow();
+    return queued < 0 ? pending.empty() : queued == 0;
 }
 
 bool LinkRoomFor(size_t bytes) {

@@ -17,7 +17,7 @@ extern bool LinkUp;
 // The terminal answered the device-attributes query as CTerm does.
 extern bool LinkIsCterm;
 
-// Status of a door whose caller hung up (as a hang-up signal would give).
+// Status when the other end hangs up (as a hang-up signal would give).
 constexpr int CarrierLostStatus = 129;
 
 inline int64_t LinkNowUs() { return Transport->NowUs(); }
@@ -35,7 +35,9 @@ bool LinkOutputPending();
 bool LinkBehind();
 // Whether a frame of this many bytes keeps the queue within that share.
 bool LinkRoomFor(size_t bytes);
-// The caller is gone: end at once (a save never waits on the link).
+// Everything sent has reached the other end (as far as the platform tells).
+bool LinkIdle();
+// The other end is gone: end at once (a save never waits on the link).
 [[noreturn]] void LinkCarrierLost();
 
 // Input: the bytes' way to keys.

@@ -33,8 +33,8 @@ void BuildFrame() {
     for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
 }
 
-// Every text colour is black: the last frame of a fade, which the caller
-// sees whatever frames before it were dropped.
+// Every text colour is black: the last frame of a fade, which the terminal
+// shows whatever frames before it were dropped.
 bool PaletteAllBlack() {
     for (uint8_t index : TextColourDacIndex) {
         const DacEntry& e = Palette[index];
@@ -97,8 +97,12 @@ void LinkPresentFrame(bool evenIfBehind) {
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
+    size_t cellsAt = out.size();
     AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
-    if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
+    // A step of a fade that changes only colours goes out only onto an
+    // empty link: on a slow one the steps take no room from what follows.
+    bool coloursOnly = !out.empty() && out.size() == cellsAt;
+    if (!evenIfBehind && !out.empty() && !(coloursOnly ? LinkIdle() : LinkRoomFor(out.size()))) {
         LinkFrameOwed = true;
         return;
     }

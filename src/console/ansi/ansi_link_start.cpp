@@ -15,7 +15,7 @@ namespace {
 // How long a terminal may take to say what it is; a terminal that says
 // nothing in that time is taken for one without CTerm's palette and music.
 constexpr int64_t CtermAnswerUs = 500000;
-// How long the end waits for the last screen to get out to the caller.
+// How long the end waits for the last screen to get out to the terminal.
 constexpr int64_t FinalFlushUs = 5000000;
 
 const LinkTransport* chosenTransport = nullptr;
@@ -51,7 +51,7 @@ void ConfigureAnsiLink(const AnsiLinkSettings& settings) { LinkSettings = settin
 void UseLinkTransport(const LinkTransport* transport) { chosenTransport = transport; }
 
 void LinkCarrierLost() {
-    // Ended already: the caller left after the last screen; the status says
+    // Ended already: the other end left after the last screen; the status says
     // how the program ended, not how the link did.
     int status = ending ? endingStatus : CarrierLostStatus;
     LinkUp = false;

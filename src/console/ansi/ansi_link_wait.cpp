@@ -1,4 +1,4 @@
-// The wait: the transport sleeps on the caller's link and the signals,
+// The wait: the transport sleeps on the link and the signals,
 // waking only for a key, a deadline, a lone Escape's end, or room on a link
 // that fell behind. It never spins.
 #include "console/ansi/ansi_link_parts.h"

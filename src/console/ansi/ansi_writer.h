@@ -47,7 +47,7 @@ void AnsiClear(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenC
 // The colour map that draws every attribute as it is.
 TextColourMap IdentityColourMap();
 
-// Forgets what the terminal shows (after a reconnect, or when the caller's
+// Forgets what the terminal shows (after a reconnect, or when the
 // terminal may have been changed behind the link): the next update redraws.
 void AnsiForget(AnsiTerminalState& shown);
 

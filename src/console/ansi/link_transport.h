@@ -1,4 +1,4 @@
-// What the ANSI-BBS link needs of the platform: the caller's connection
+// What the ANSI-BBS link needs of the platform: the connection to the terminal
 // (read what has arrived, write what it takes now, how much it still
 // holds, wait for something to happen), the clock, the signals and the
 // process's end. The POSIX transport (a socket, a pipe or the user's
@@ -16,14 +16,14 @@
 enum class LinkRead : uint8_t {
     Nothing,  // nothing has arrived
     Bytes,    // bytes were appended
-    Closed,   // the caller hung up (and everything sent before was read)
+    Closed,   // the other end hung up (and everything sent before was read)
 };
 
 // What ended a transport's wait (bits).
 enum LinkWoke : unsigned {
     WokeInput = 1,   // bytes (or the end of the link) are there to read
     WokeRoom = 2,    // the link takes more output
-    WokeHangUp = 4,  // the caller is gone, read or not
+    WokeHangUp = 4,  // the other end is gone, read or not
 };
 
 // What the platform's signals asked for since the last look.
@@ -38,13 +38,13 @@ struct LinkTransport {
     // Appends to `bytes` what has arrived, without waiting.
     LinkRead (*Read)(std::string& bytes);
     // Writes what the link takes now without blocking: the number of bytes
-    // taken (0 when it is full), -1 when the caller is gone.
+    // taken (0 when it is full), -1 when the other end is gone.
     long (*Write)(const char* bytes, size_t length);
-    // Bytes written that the caller has not had yet; -1 where the platform
+    // Bytes written that the terminal has not had yet; -1 where the platform
     // cannot tell.
     long (*Queued)();
     // Sleeps until input is there (wantInput), the link takes more
-    // (wantRoom), the caller hangs up, deadlineUs (-1: no deadline) or a
+    // (wantRoom), the other end hangs up, deadlineUs (-1: no deadline) or a
     // signal; returns LinkWoke bits (0: the time or a signal).
     unsigned (*Wait)(int64_t deadlineUs, bool wantInput, bool wantRoom);
     // Microseconds on a monotonic clock.

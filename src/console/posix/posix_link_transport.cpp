@@ -1,7 +1,7 @@
 // The ANSI-BBS link's transport on POSIX: a socket, a pipe or the user's
 // own terminal (raw mode while the program runs), read and written without
 // ever blocking; poll says when to read and write, the kernel how much of
-// the output the caller has not had yet.
+// the output the terminal has not had yet.
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <poll.h>  // POLLRDHUP needs _GNU_SOURCE, which g++ defines
@@ -22,6 +22,7 @@
 #include <deque>
 
 #include "console/ansi/link_transport.h"
+#include "console/posix/monotonic_clock.h"
 #include "console/posix/signal_pipe.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool haveSavedModes = false;
 
 // A Unix socket counts its queue in buffer memory, not bytes (a 10-byte
 // write takes 768): each write's share of that count is noted as it is
-// made, so that what is left of the count tells which writes the caller has
+// made, so that what is left of the count tells which writes the terminal has
 // not read yet.
 struct QueuedWrite {
     long Bytes;
@@ -140,7 +141,7 @@ long RawQueued() {
     return queued > 0 ? queued : 0;
 }
 
-// Bytes written that the caller has not had yet (for a Unix socket: of the
+// Bytes written that the terminal has not had yet (for a Unix socket: of the
 // writes not wholly read, all their bytes).
 long Queued() {
     long units = RawQueued();
@@ -168,7 +169,7 @@ long Write(const char* bytes, size_t length) {
         } while (n < 0 && errno == EINTR);
         if (n > 0 && outKind == Kind::UnixSocket) {
             long share = RawQueued() - before;
-            if (share < n) share = n;  // the caller read some meanwhile
+            if (share < n) share = n;  // the terminal read some meanwhile
             unixWrites.push_back({static_cast<long>(n), share});
             unixUnits += share;
         }
@@ -186,18 +187,14 @@ long Write(const char* bytes, size_t length) {
     }
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-        // EPIPE, ECONNRESET, EIO and the like: the caller is gone. Any other
+        // EPIPE, ECONNRESET, EIO and the like: the other end is gone. Any other
         // failure leaves the link just as useless.
         return -1;
     }
     return static_cast<long>(n);
 }
 
-int64_t NowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
+int64_t NowUs() { return MonotonicNowUs(); }
 
 unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
     timespec timeout{};

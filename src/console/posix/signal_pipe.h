@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 // Catches these signals (SA_RESTART), noting each and waking the loop;
-// SIGPIPE is ignored, so that a caller who hangs up cannot kill the
+// SIGPIPE is ignored, so that a terminal that hangs up cannot kill the
 // program on its next write; the fatal signals restore the terminal.
 void InstallSignalPipe(std::initializer_list<int> caught);
 // Read end of the pipe (-1 if it could not be made): readable when a

@@ -1,8 +1,9 @@
 # The Windows console: the screen, keys, colours and tones through the
 # console API and the wave output; vornapp.exe on top of it.
 file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-# The link's transport is in the core (windows_core.cmake).
-list(REMOVE_ITEM VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_link_transport.cpp)
+# The link's transport and the clock are in the core (windows_core.cmake).
+list(REMOVE_ITEM VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_link_transport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_clock.cpp)
 # The tone's timing is the same as on Linux: the timeline is plain code.
 list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp)
 add_library(console_windows STATIC ${VORN_WINDOWS_SOURCES})

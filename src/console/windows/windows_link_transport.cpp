@@ -1,8 +1,8 @@
 // The ANSI-BBS link's transport on Windows: an inherited Winsock socket (a
-// telnet door) or the standard handles (--stdio, usually pipes). A thread
+// telnet connection) or the standard handles (--stdio, usually pipes). A thread
 // of its own reads the link (blocking reads; a pipe cannot be waited on)
 // and hands the bytes over; a socket is written only when select() says it
-// has room, so a caller who stops reading never blocks the door; the
+// has room, so a terminal that stops reading never blocks the program; the
 // standard output is written whole. The control events: Ctrl-C and
 // Ctrl-Break as Ctrl-Break, the window closed as a hang-up.
 #include <winsock2.h>
@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "console/ansi/link_transport.h"
+#include "console/windows/windows_clock.h"
 
 namespace {
 
@@ -157,16 +158,7 @@ long Write(const char* bytes, size_t length) {
 // Windows does not tell how much a socket or a pipe still holds.
 long Queued() { return -1; }
 
-int64_t NowUs() {
-    static const int64_t frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return static_cast<int64_t>(f.QuadPart);
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
-}
+int64_t NowUs() { return WindowsNowUs(); }
 
 bool InputHeld() {
     AcquireSRWLockExclusive(&arrivedLock);
