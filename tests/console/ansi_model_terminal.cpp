@@ -161,6 +161,18 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         case 'c':
             ++t.Queries;  // the link asks once what the terminal is
             return;
+        case 'S':
+            if (!t.ScrollUpCommand) {
+                Problem(t, "CSI " + sequence);
+                return;
+            }
+            for (int n = Clamp(arg(0, 1), 1, ScreenRows); n > 0; --n) {
+                for (int row = 1; row < ScreenRows; ++row)
+                    for (int column = 0; column < ScreenColumns; ++column)
+                        t.Cells[row - 1][column] = t.Cells[row][column];
+                for (int column = 0; column < ScreenColumns; ++column) t.Cells[ScreenRows - 1][column] = Erased(t);
+            }
+            return;
         default: Problem(t, "CSI " + sequence);
     }
 }

@@ -24,6 +24,8 @@ struct ModelTerminal {
     // Bytes below 32 other than the controls are shown as glyphs (CTerm);
     // otherwise they are ignored (a VT).
     bool ControlGlyphs = true;
+    // CSI n S scrolls the screen up (CTerm); otherwise it is a problem.
+    bool ScrollUpCommand = false;
     Cell Cells[ScreenRows][ScreenColumns];
     int Column = 1, Row = 1;
     bool WrapPending = false;

@@ -75,6 +75,7 @@ TEST(LinkCore, AFadeOnACtermSendsOnlyTheChangedColoursOnTheScreen) {
     script.Capacity = 1 << 20;
     ModelTerminal model;
     ModelReset(model, WrapRule::AtOnce);
+    model.ScrollUpCommand = true;  // a CTerm
     std::map<int, int> lastSent;
     int wrongFrames = 0, repeats = 0;
     size_t fadeOscBytes = 0;

@@ -63,6 +63,7 @@ bool BbsClient::Start(const BbsOptions& options) {
     ModelReset(term_, options.VtWrap ? WrapRule::AtNextChar : WrapRule::AtOnce, ' ', 0x07);
     term_.ClearHomes = !options.VtWrap;
     term_.ControlGlyphs = !options.VtWrap;
+    term_.ScrollUpCommand = options.Cterm;
     if (!options.DropFile.empty()) {
         std::string path = options.Directory + "/DOOR32.SYS";
         std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -76,6 +76,7 @@ void LinkPresentFrame(bool evenIfBehind) {
     bool nextPaletteKnown = sentPaletteKnown;
     BuildFrame();
     next = shown;
+    next.CanScrollUp = LinkIsCterm;
     if (LinkIsCterm) {
         // Only the entries of the colours on the screen: one that is not
         // shown is brought up to date in the frame that first shows it,

@@ -271,6 +271,45 @@ void ClearScreen(AnsiTerminalState& s, const Screen& target, std::string& out) {
     s.Known = true;
 }
 
+// Below this many changed cells a clear can never pay for itself.
+constexpr int ClearWorthTrying = 160;
+// A scroll is tried for a screen moved up by at most this many lines that
+// has at least this many rows in common with the terminal's.
+constexpr int MostScrollLines = 3;
+constexpr int ScrollWorthRows = 8;
+
+// How many lines up the terminal's screen would have to move to match the
+// most of the target's rows (0: moving does not help).
+int ScrollLines(const AnsiTerminalState& s, const Screen& target) {
+    int best = 0, bestRows = 0;
+    for (int lines = 1; lines <= MostScrollLines; ++lines) {
+        int rows = 0;
+        for (int row = 0; row + lines < ScreenRows; ++row) {
+            bool same = true;
+            for (int column = 0; column < ScreenColumns && same; ++column)
+                same = Matches(s.Cells[row + lines][column], target[row][column]);
+            if (same) ++rows;
+        }
+        if (rows > bestRows) {
+            best = lines;
+            bestRows = rows;
+        }
+    }
+    return bestRows >= ScrollWorthRows ? best : 0;
+}
+
+// CSI n S: the screen moves up, the new lines blank in the current
+// background (SGR 0 first where the rendition is not known).
+void ScrollUp(AnsiTerminalState& s, const Screen& target, int lines, std::string& out) {
+    AppendSgr(s, BlankRendition(s, CommonBlankBackground(target)), out);
+    out += "\033[";
+    if (lines > 1) AppendNumber(out, lines);
+    out += 'S';
+    for (int row = 0; row < ScreenRows; ++row)
+        for (int column = 0; column < ScreenColumns; ++column)
+            s.Cells[row][column] = row + lines < ScreenRows ? s.Cells[row + lines][column] : Cell{' ', s.Attr};
+}
+
 void UpdateAll(AnsiTerminalState& s, const Screen& target, int cursorColumn, int cursorRow, std::string& out) {
     for (int row = 1; row <= LastRow; ++row) UpdateRow(s, target, row, out);
     MoveTo(s, target, cursorColumn, cursorRow, out);
@@ -284,8 +323,6 @@ int CountDifferences(const AnsiTerminalState& s, const Screen& target) {
     return count;
 }
 
-// Below this many changed cells a clear can never pay for itself.
-constexpr int ClearWorthTrying = 160;
 
 }  // namespace
 
@@ -370,13 +407,22 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
         UpdateAll(shown, target, cursorColumn, cursorRow, out);
         return;
     }
-    // Many cells change: clearing first may be shorter.
-    AnsiTerminalState cleared = shown;
-    std::string byClear, byDiff;
+    // Many cells change: clearing first, or scrolling first where the
+    // terminal can, may be shorter.
+    AnsiTerminalState cleared = shown, scrolled = shown;
+    std::string byClear, byDiff, byScroll;
     ClearScreen(cleared, target, byClear);
     UpdateAll(cleared, target, cursorColumn, cursorRow, byClear);
     UpdateAll(shown, target, cursorColumn, cursorRow, byDiff);
-    if (byClear.size() < byDiff.size()) {
+    int lines = shown.CanScrollUp ? ScrollLines(scrolled, target) : 0;
+    if (lines > 0) {
+        ScrollUp(scrolled, target, lines, byScroll);
+        UpdateAll(scrolled, target, cursorColumn, cursorRow, byScroll);
+    }
+    if (lines > 0 && byScroll.size() < byDiff.size() && byScroll.size() < byClear.size()) {
+        shown = scrolled;
+        out += byScroll;
+    } else if (byClear.size() < byDiff.size()) {
         shown = cleared;
         out += byClear;
     } else {

@@ -4,7 +4,7 @@
 // sequences all of them take: CUP, CUU/CUD/CUF/CUB, CR and BS, ED 2, EL,
 // SGR 0, 1 (bright foreground), 30-37 and 40-47 (the blink bit is not
 // shown, as on the terminal console; SGR 5 and 7 are never needed), and
-// cursor show/hide. Written so that it does not matter whether the terminal
+// cursor show/hide; on a CTerm also SU (CSI n S) for a screen that moved up. Written so that it does not matter whether the terminal
 // wraps as soon as column 80 is written or at the next character: after a
 // write to column 80 the next move is absolute, and the screen's last cell
 // is erased, never written. Pure functions over a model of the terminal: no
@@ -26,6 +26,10 @@ struct AnsiTerminalState {
     bool CursorKnown = false;              // false after a write that may have wrapped
     uint8_t Attr = 0x07;                   // the terminal's current rendition
     bool AttrKnown = false;
+    // The terminal scrolls its whole screen up on CSI n S, filling the new
+    // lines in the current background, and keeps the cursor (CTerm); a
+    // screen that moved up is then sent as that and what differs.
+    bool CanScrollUp = false;
 };
 
 // Appends to `out` the bytes that make the terminal show `video` with the
