@@ -51,10 +51,14 @@ void CheckBreak() {
 
 namespace {
 
-// A key typed ahead is taken only once the screen the program has made by
-// then is shown, as the PC's screen would have shown it.
+// The program paused (a pause, a frame, a fade) since it last took a key.
+bool pausedSinceKey = false;
+
+// A key typed ahead is taken only once the screen the program made after
+// its last pause is shown, as the PC's screen would have shown it (a menu
+// drawn after a fade, say); a burst of keys into a field is drawn as one.
 void ShowBeforeTypedAhead() {
-    if (!keyQueue.empty() && (DirtyRows != 0 || PaletteDirty)) BackendPresent();
+    if (!keyQueue.empty() && pausedSinceKey && (DirtyRows != 0 || PaletteDirty)) BackendPresent();
 }
 
 }  // namespace
@@ -81,6 +85,7 @@ uint8_t GetKey() {
     }
     uint8_t byte = keyQueue.front();
     keyQueue.pop_front();
+    pausedSinceKey = false;
     return byte;
 }
 
@@ -106,6 +111,7 @@ void Pause(int milliseconds) {
     if (!step) start = BackendNowUs();
     scheduleUs = start + int64_t{milliseconds > 0 ? milliseconds : 0} * 1000;
     onSchedule = true;
+    pausedSinceKey = true;
     if (milliseconds > 0) ConsoleWait(scheduleUs, false);
     CheckBreak();
 }
@@ -114,6 +120,7 @@ void WaitForRetrace() {
     CheckBreak();
     BackendPresent();
     int64_t now = BackendNowUs();
+    pausedSinceKey = true;
     ConsoleWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
     onSchedule = false;
     CheckBreak();
@@ -125,4 +132,5 @@ void ResetKeyboard() {
     breaking = false;
     onSchedule = false;
     tuneStep = false;
+    pausedSinceKey = false;
 }

@@ -40,7 +40,10 @@ void LinkStart() {
 
 void LinkPresent() { LinkPresentFrame(false); }
 
-int64_t LinkClockUs() { return Transport != nullptr ? Transport->NowUs() : PlatformLinkTransport().NowUs(); }
+int64_t LinkClockUs() {
+    if (Transport != nullptr) return Transport->NowUs();
+    return chosenTransport != nullptr ? chosenTransport->NowUs() : PlatformLinkTransport().NowUs();
+}
 
 [[noreturn]] void LinkExit(int status) { EndLink(status); }
 
