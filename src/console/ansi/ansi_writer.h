@@ -9,7 +9,10 @@
 // write to column 80 the next move is absolute, and the screen's last cell
 // is erased, never written. Pure functions over a model of the terminal: no
 // I/O here. A terminal of exactly 80x25 is assumed only in that rows 1-25
-// and columns 1-80 are addressed; nothing relies on its scrolling.
+// and columns 1-80 are addressed; nothing relies on the terminal scrolling
+// by itself. A CTerm is told to scroll (SU), which moves rows 1-25 up on a
+// screen of any height: the rows below, never written after the first
+// clear, are blank.
 #pragma once
 
 #include <cstdint>
