@@ -1,6 +1,8 @@
 // Bringing the link up and ending it: the transport opened, the CTerm
 // question asked, and at every end the terminal's own rendition and palette
 // back, the last screen sent out for a bounded time, the modes restored.
+#include <cstdlib>
+
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
@@ -59,6 +61,7 @@ void LinkCarrierLost() {
     int status = ending ? endingStatus : CarrierLostStatus;
     LinkUp = false;
     Transport->Exit(status);
+    std::abort();  // a transport's exit that came back
 }
 
 void EndLink(int status) {
@@ -73,6 +76,7 @@ void EndLink(int status) {
     }
     LinkUp = false;
     Transport->Exit(status);
+    std::abort();
 }
 
 const ConsoleBackend AnsiLinkBackend = {

@@ -53,8 +53,8 @@ struct LinkTransport {
     // The bytes that give a terminal its own look back (rendition,
     // cursor, palette), for a fatal signal to send on the spot.
     void (*PrepareEmergencyRestore)(std::string_view text);
-    // The terminal's modes back, the process ended.
-    [[noreturn]] void (*Exit)(int status);
+    // The terminal's modes back, the process ended; it must not return.
+    void (*Exit)(int status);
 };
 
 // The platform's transport.
