@@ -45,6 +45,7 @@ const ConsoleBackend& ChooseLocalDevice(const CommandLine& commandLine) {
         settings.OutputFd = STDOUT_FILENO;
     }
     settings.LocalTerminal = true;
+    settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
     ConfigureAnsiLink(settings);
     return AnsiLinkBackend;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/door_caller.h"
+#include "app/door_limits.h"
 #include "app/door_log.h"
 #include "app/door_system.h"
 #include "app/drop_file.h"
@@ -50,15 +51,6 @@ void EndOfDoorRun(int status) {
     DoorLog("end: status " + std::to_string(status) + ", " + runNames);
 }
 
-// The link as the console's device, with the door's end before the link's.
-ConsoleBackend doorBackend;
-
-[[noreturn]] void DoorExit(int status) {
-    EndOfDoorRun(status);
-    AnsiLinkBackend.Exit(status);
-    std::abort();  // a device's exit that came back
-}
-
 // "node 1, record 42", or the name for a format without record numbers.
 std::string Names(const DoorCaller& caller) {
     std::string text = "node ";
@@ -93,9 +85,8 @@ int RunDoor(const CommandLine& commandLine) {
         // in raw mode for the run and given its modes back at the end.
         settings.LocalTerminal = DoorInputIsTerminal();
     }
-    settings.MinutesLeft = caller.MinutesLeft;
-    settings.IdleMinutes = commandLine.IdleMinutes;
-    settings.MinuteUs = MinuteUs();
+    settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
+    SetDoorLimits({caller.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
 
     std::string what;
     if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
@@ -104,16 +95,13 @@ int RunDoor(const CommandLine& commandLine) {
     DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");
-    // The program ends by exit() wherever it is (a hang-up, a signal, the
-    // caller's time); where the system passes the status on, that is the
-    // door's end too.
-    CallAtProcessExit(EndOfDoorRun);
+    // However the door ends (the program's end, a hang-up, a signal, the
+    // caller's time), the link's end is the door's end too.
+    settings.AtEnd = EndOfDoorRun;
 
     ConfigureAnsiLink(settings);
-    doorBackend = AnsiLinkBackend;
-    doorBackend.Exit = DoorExit;
-    UseBackend(doorBackend);
-    RunMainMenu();
+    UseBackend(AnsiLinkBackend);
+    RunMainMenu(StartDoorLimits);
     EndOfDoorRun(0);
     return 0;
 }

@@ -75,15 +75,4 @@ void LeaveCallerFolder() {
     callerFolder.clear();
 }
 
-bool CallAtProcessExit(void (*hook)(int status)) {
-#if defined(__GLIBC__)
-    static void (*saved)(int) = nullptr;
-    saved = hook;
-    return on_exit([](int status, void*) { saved(status); }, nullptr) == 0;
-#else
-    (void)hook;
-    return false;
-#endif
-}
-
 long DoorProcessId() { return static_cast<long>(getpid()); }

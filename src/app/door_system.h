@@ -29,9 +29,5 @@ bool EnterCallerFolder(const std::string& folder, std::string& what);
 // removed if it holds nothing (one that holds anything is never touched).
 void LeaveCallerFolder();
 
-// `hook` is called with the exit status when the process ends by exit(),
-// however deep in the program that is; false where the system cannot do
-// that (there the door calls it itself on its ordinary way out).
-bool CallAtProcessExit(void (*hook)(int status));
 // The process's number, for the sysop's log.
 long DoorProcessId();

@@ -46,8 +46,9 @@ void MainMenuLoop() {
     mainMenu.Done();
 }
 
-void RunMainMenu() {
+void RunMainMenu(void (*afterStart)()) {
     StartConsole();
+    if (afterStart != nullptr) afterStart();
     ShowIntro(1, 15);
     MainMenuLoop();
     EndProgram(0);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/alarms.h"
 #include "console/backend.h"
 #include "console/break_check.h"
 #include "console/console.h"
@@ -19,6 +20,7 @@ void StartConsole() {
     LoadVgaPalette();
     ResetScreenMemory();
     BackendStart();
+    ClearAlarms();
 }
 
 void ToneOn(int hz) {

@@ -1,6 +1,7 @@
 // The key queue, the waits and Ctrl-Break.
 #include <deque>
 
+#include "console/alarms.h"
 #include "console/backend.h"
 #include "console/break_check.h"
 #include "console/console.h"
@@ -25,9 +26,17 @@ bool tuneStep = false;  // a tone was changed since the last pause
 
 }  // namespace
 
-void PushKeyByte(uint8_t byte) { keyQueue.push_back(byte); }
+void PushKeyByte(uint8_t byte) {
+    keyQueue.push_back(byte);
+    NoteKeyArrival();
+}
 
-void SignalBreak() { breakPending = true; }
+void SignalBreak() {
+    breakPending = true;
+    NoteKeyArrival();
+}
+
+bool BreakPending() { return breakPending; }
 
 bool KeyQueueEmpty() { return keyQueue.empty(); }
 
@@ -40,11 +49,26 @@ void CheckBreak() {
     EndProgram(255);
 }
 
+namespace {
+
+// The program paused (a pause, a frame, a fade) since it last took a key.
+bool pausedSinceKey = false;
+
+// A key typed ahead is taken only once the screen the program made after
+// its last pause is shown, as the PC's screen would have shown it (a menu
+// drawn after a fade, say); a burst of keys into a field is drawn as one.
+void ShowBeforeTypedAhead() {
+    if (!keyQueue.empty() && pausedSinceKey && (DirtyRows != 0 || PaletteDirty)) BackendPresent();
+}
+
+}  // namespace
+
 bool KeyWaiting() {
     CheckBreak();
+    ShowBeforeTypedAhead();
     if (keyQueue.empty()) {
         BackendPresent();
-        BackendWait(BackendNowUs(), true);
+        ConsoleWait(BackendNowUs(), true);
         CheckBreak();
     }
     return !keyQueue.empty();
@@ -52,14 +76,16 @@ bool KeyWaiting() {
 
 uint8_t GetKey() {
     CheckBreak();
+    ShowBeforeTypedAhead();
     while (keyQueue.empty()) {
         BackendPresent();
-        BackendWait(-1, true);
+        ConsoleWait(-1, true);
         onSchedule = false;
         CheckBreak();
     }
     uint8_t byte = keyQueue.front();
     keyQueue.pop_front();
+    pausedSinceKey = false;
     return byte;
 }
 
@@ -85,7 +111,8 @@ void Pause(int milliseconds) {
     if (!step) start = BackendNowUs();
     scheduleUs = start + int64_t{milliseconds > 0 ? milliseconds : 0} * 1000;
     onSchedule = true;
-    if (milliseconds > 0) BackendWait(scheduleUs, false);
+    pausedSinceKey = true;
+    if (milliseconds > 0) ConsoleWait(scheduleUs, false);
     CheckBreak();
 }
 
@@ -93,7 +120,8 @@ void WaitForRetrace() {
     CheckBreak();
     BackendPresent();
     int64_t now = BackendNowUs();
-    BackendWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
+    pausedSinceKey = true;
+    ConsoleWait((now / FrameMicroseconds + 1) * FrameMicroseconds, false);
     onSchedule = false;
     CheckBreak();
 }
@@ -104,4 +132,5 @@ void ResetKeyboard() {
     breaking = false;
     onSchedule = false;
     tuneStep = false;
+    pausedSinceKey = false;
 }

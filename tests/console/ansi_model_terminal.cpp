@@ -9,11 +9,19 @@ int PcColour(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 
 
 void Problem(ModelTerminal& t, const std::string& what) { t.Problems.push_back(what); }
 
+// What an erased cell holds: a blank in the current background.
+Cell Erased(const ModelTerminal& t) { return Cell{' ', static_cast<uint8_t>(0x07 | (ModelAttr(t) & 0x70))}; }
+
+void Erase(ModelTerminal& t, int fromColumn, int fromRow, int toColumn, int toRow) {
+    for (int r = fromRow; r <= toRow; ++r)
+        for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : ScreenColumns); ++c)
+            t.Cells[r - 1][c - 1] = Erased(t);
+}
+
 void ScrollUp(ModelTerminal& t) {
     for (int row = 1; row < ScreenRows; ++row)
         for (int column = 0; column < ScreenColumns; ++column) t.Cells[row - 1][column] = t.Cells[row][column];
-    for (int column = 0; column < ScreenColumns; ++column)
-        t.Cells[ScreenRows - 1][column] = Cell{' ', ModelAttr(t)};
+    for (int column = 0; column < ScreenColumns; ++column) t.Cells[ScreenRows - 1][column] = Erased(t);
     ++t.Scrolls;
 }
 
@@ -69,6 +77,10 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         t.CursorVisible = final == 'h';
         return;
     }
+    if (!params.empty() && (params[0] == '?' || params[0] == '=' || params[0] == '>')) {
+        Problem(t, "CSI " + sequence);  // a private sequence the terminal ignores
+        return;
+    }
     bool ok = true;
     std::vector<int> p = Parameters(params, ok);
     if (!ok) {
@@ -76,7 +88,7 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         return;
     }
     auto arg = [&p](size_t i, int fallback) { return i < p.size() && p[i] >= 0 ? p[i] : fallback; };
-    t.WrapPending = false;
+    if (final != 'm') t.WrapPending = false;
     switch (final) {
         case 'H':
         case 'f':
@@ -90,21 +102,23 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         case 'C': t.Column = Clamp(t.Column + arg(0, 1), 1, ScreenColumns); return;
         case 'D': t.Column = Clamp(t.Column - arg(0, 1), 1, ScreenColumns); return;
         case 'J':
-            if (arg(0, 0) != 2) {
-                Problem(t, "CSI " + sequence);
-                return;
+            switch (arg(0, 0)) {
+                case 0: Erase(t, t.Column, t.Row, ScreenColumns, ScreenRows); break;
+                case 1: Erase(t, 1, 1, t.Column, t.Row); break;
+                default:
+                    Erase(t, 1, 1, ScreenColumns, ScreenRows);
+                    if (t.ClearHomes) t.Row = t.Column = 1;
+                    break;
             }
-            for (auto& row : t.Cells)
-                for (Cell& cell : row) cell = Cell{' ', ModelAttr(t)};
-            if (t.ClearHomes) t.Row = t.Column = 1;
+            if (arg(0, 0) != 2) Problem(t, "CSI " + sequence);
             return;
         case 'K':
-            if (arg(0, 0) != 0) {
-                Problem(t, "CSI " + sequence);
-                return;
+            switch (arg(0, 0)) {
+                case 0: Erase(t, t.Column, t.Row, ScreenColumns, t.Row); break;
+                case 1: Erase(t, 1, t.Row, t.Column, t.Row); break;
+                default: Erase(t, 1, t.Row, ScreenColumns, t.Row); break;
             }
-            for (int column = t.Column; column <= ScreenColumns; ++column)
-                t.Cells[t.Row - 1][column - 1] = Cell{' ', ModelAttr(t)};
+            if (arg(0, 0) != 0) Problem(t, "CSI " + sequence);
             return;
         case 'm':
             for (size_t i = 0; i < p.size(); ++i) {
@@ -119,6 +133,12 @@ void Control(ModelTerminal& t, const std::string& sequence) {
                     t.Blink = true;
                 } else if (v == 7) {
                     t.Reverse = true;
+                } else if (v == 22) {
+                    t.Bold = false;
+                    Problem(t, "SGR 22");
+                } else if (v == 27) {
+                    t.Reverse = false;
+                    Problem(t, "SGR 27");
                 } else if (v >= 30 && v <= 37) {
                     t.Fg = static_cast<uint8_t>(PcColour(v - 30));
                 } else if (v >= 40 && v <= 47) {
@@ -126,6 +146,31 @@ void Control(ModelTerminal& t, const std::string& sequence) {
                 } else {
                     Problem(t, "SGR " + std::to_string(v));
                 }
+            }
+            return;
+        case 's':
+            t.SavedColumn = t.Column;
+            t.SavedRow = t.Row;
+            Problem(t, "CSI s");
+            return;
+        case 'u':
+            t.Column = t.SavedColumn;
+            t.Row = t.SavedRow;
+            Problem(t, "CSI u");
+            return;
+        case 'c':
+            ++t.Queries;  // the link asks once what the terminal is
+            return;
+        case 'S':
+            if (!t.ScrollUpCommand) {
+                Problem(t, "CSI " + sequence);
+                return;
+            }
+            for (int n = Clamp(arg(0, 1), 1, ScreenRows); n > 0; --n) {
+                for (int row = 1; row < ScreenRows; ++row)
+                    for (int column = 0; column < ScreenColumns; ++column)
+                        t.Cells[row - 1][column] = t.Cells[row][column];
+                for (int column = 0; column < ScreenColumns; ++column) t.Cells[ScreenRows - 1][column] = Erased(t);
             }
             return;
         default: Problem(t, "CSI " + sequence);
@@ -200,7 +245,7 @@ void ModelReset(ModelTerminal& t, WrapRule wrap, uint8_t fillChar, uint8_t fillA
 }
 
 void ModelFeed(ModelTerminal& t, std::string_view bytes) {
-    enum { Text, Escape, Csi, Osc, OscEscape };
+    enum { Text, Escape, Csi, Osc, OscEscape, Music };
     for (char c : bytes) {
         auto byte = static_cast<uint8_t>(c);
         switch (t.Phase) {
@@ -221,6 +266,8 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                     char name[32];
                     std::snprintf(name, sizeof name, "control byte %d", byte);
                     Problem(t, name);
+                } else if (byte < 0x20 && !t.ControlGlyphs) {
+                    // A VT shows nothing for it.
                 } else {
                     Print(t, byte);
                 }
@@ -238,6 +285,10 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                 }
                 break;
             case Csi:
+                if (byte == '|' && t.Sequence.empty()) {
+                    t.Phase = Music;
+                    break;
+                }
                 t.Sequence += static_cast<char>(byte);
                 if (byte >= 0x40 && byte <= 0x7E) {
                     Control(t, t.Sequence);
@@ -247,11 +298,24 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                     t.Phase = Text;
                 }
                 break;
-            case Osc:
-                if (byte == 0x1B)
-                    t.Phase = OscEscape;
-                else
+            case Music:
+                if (byte == 0x0E) {
+                    t.Music.push_back(t.Sequence);
+                    t.Phase = Text;
+                } else {
                     t.Sequence += static_cast<char>(byte);
+                }
+                break;
+            case Osc:
+                if (byte == 0x1B) {
+                    t.Phase = OscEscape;
+                } else if (byte == 7) {
+                    Problem(t, "OSC ended by BEL: " + t.Sequence);
+                    OperatingSystemCommand(t, t.Sequence);
+                    t.Phase = Text;
+                } else {
+                    t.Sequence += static_cast<char>(byte);
+                }
                 break;
             case OscEscape:
                 if (byte == '\\') {

@@ -1,6 +1,9 @@
-// A model of a code page 437 ANSI-BBS terminal, 80x25, that interprets
-// exactly the sequences the link may send and notes anything else: the test
-// oracle for the link's writer.
+// A model of a code page 437 ANSI-BBS terminal, 80x25: the one terminal of
+// the tests, the fuzzer and the end-to-end BBS client. It shows what a BBS
+// terminal shows (ED and EL in all their forms, SGR 0/1/5/7/22/27 and the
+// colours, CUP and the relative moves, saved cursor, OSC 4 and 104, CTerm's
+// ANSI music) and notes as a problem anything outside the set the link's
+// writer may send: the test oracle for the writer.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,11 @@ enum class WrapRule : uint8_t {
 struct ModelTerminal {
     WrapRule Wrap = WrapRule::AtOnce;
     bool ClearHomes = true;  // CSI 2 J also homes the cursor (CTerm, ANSI.SYS)
+    // Bytes below 32 other than the controls are shown as glyphs (CTerm);
+    // otherwise they are ignored (a VT).
+    bool ControlGlyphs = true;
+    // CSI n S scrolls the screen up (CTerm); otherwise it is a problem.
+    bool ScrollUpCommand = false;
     Cell Cells[ScreenRows][ScreenColumns];
     int Column = 1, Row = 1;
     bool WrapPending = false;
@@ -26,7 +34,10 @@ struct ModelTerminal {
     bool CursorVisible = true;
     int Scrolls = 0;
     std::vector<std::string> Problems;  // sequences or bytes outside the link's set
-    std::vector<std::string> Oscs;      // OSC strings, as sent between ESC ] and ST
+    std::vector<std::string> Oscs;      // OSC strings, as sent between ESC ] and ST (or BEL)
+    std::vector<std::string> Music;     // ANSI music strings, between CSI | and SO
+    int Queries = 0;                    // device-attributes questions (CSI c) seen
+    int SavedColumn = 1, SavedRow = 1;
     // The sixteen colours as OSC 4 set them (terminal order, 8-bit RGB);
     // -1 for the terminal's own (never set, or reset by OSC 104).
     int PaletteRgb[16][3];

@@ -225,7 +225,7 @@ TEST_F(AnsiWriterTest, FadedColoursAreDrawnThroughTheMap) {
     for (auto& entry : palette) entry = {0, 0, 0};
     Look = FadedTextColours(palette, FadeDepth::TextColours);
     std::string black = Show(20, 5);
-    EXPECT_EQ(Links[0].Terminal.Cells[0][0].Attr & 0x77, 0) << "all black at the end";
+    EXPECT_TRUE(AnsiSameLook(Links[0].Terminal.Cells[0][0], Cell{' ', 0x00})) << "all black at the end";
     EXPECT_LT(black.size(), 40u) << "black is a clear: " << Escaped(black);
     Look = IdentityColourMap();
     Show(20, 5);
@@ -316,4 +316,30 @@ TEST(AnsiPalette, OnlyTheColoursOnTheScreenFollowAFade) {
     out.clear();
     AnsiPaletteUpdateInUse(sent, known, palette, AnsiColoursInUse(video), out);
     EXPECT_EQ(out, "\033]4;1;rgb:00/00/00\033\\");
+}
+
+// A CTerm moves its screen up on SU: a screen that scrolled (a form's last
+// answer, say) is that and the new lines, far fewer bytes than a redraw;
+// a terminal that cannot is sent the redraw.
+TEST_F(AnsiWriterTest, AScreenThatMovedUpIsScrolledOnACterm) {
+    for (Link& link : Links) {
+        link.Shown.CanScrollUp = true;
+        link.Terminal.ScrollUpCommand = true;
+    }
+    FormScreen(Video);
+    Show(20, 5);
+    AnsiTerminalState plain = Links[0].Shown;
+    plain.CanScrollUp = false;
+    for (int lines : {1, 2}) {
+        for (int row = 0; row + lines < ScreenRows; ++row) std::memcpy(Video[row], Video[row + lines], sizeof Video[row]);
+        for (int row = ScreenRows - lines; row < ScreenRows; ++row) {
+            for (Cell& cell : Video[row]) cell = Cell{' ', 0x17};
+            Put(Video, 3, row + 1, "a new line", 0x1E);
+        }
+        std::string redraw;
+        AnsiUpdate(plain, Video, 20, 5, Look, redraw);
+        std::string scrolled = Show(20, 5);
+        EXPECT_NE(scrolled.find(lines == 1 ? "\033[S" : "\033[2S"), std::string::npos) << Escaped(scrolled);
+        EXPECT_LT(scrolled.size() * 4, redraw.size()) << Escaped(scrolled);
+    }
 }

@@ -22,31 +22,10 @@ extern char** environ;
 
 namespace {
 
-int PcColour(int ansi) { return (ansi & ~5) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
-
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::vector<int> Parameters(const std::string& text) {
-    std::vector<int> values;
-    int value = -1;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
-        } else if (c == ';') {
-            values.push_back(value);
-            value = -1;
-        }
-    }
-    values.push_back(value);
-    return values;
-}
-
-int Param(const std::vector<int>& values, size_t i, int fallback) {
-    return i < values.size() && values[i] >= 0 ? values[i] : fallback;
 }
 
 }  // namespace
@@ -79,8 +58,12 @@ BbsClient::~BbsClient() {
 
 bool BbsClient::Start(const BbsOptions& options) {
     options_ = options;
-    for (auto& row : cells_)
-        for (auto& cell : row) cell = {};
+    // A CTerm wraps at once, shows the bytes below 32 as glyphs and homes
+    // the cursor on ED 2; a VT does none of that.
+    ModelReset(term_, options.VtWrap ? WrapRule::AtNextChar : WrapRule::AtOnce, ' ', 0x07);
+    term_.ClearHomes = !options.VtWrap;
+    term_.ControlGlyphs = !options.VtWrap;
+    term_.ScrollUpCommand = options.Cterm;
     if (!options.DropFile.empty()) {
         std::string path = options.Directory + "/DOOR32.SYS";
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -297,7 +280,7 @@ std::string BbsClient::RowText(int row) const { return Text(1, row, 80); }
 
 std::string BbsClient::Text(int column, int row, int length) const {
     std::string text;
-    for (int c = column; c < column + length && c <= 80; ++c) text += BbsGlyph(cells_[row - 1][c - 1].Byte);
+    for (int c = column; c < column + length && c <= 80; ++c) text += BbsGlyph(CellAt(c, row).Byte);
     return text;
 }
 
@@ -312,7 +295,10 @@ std::string BbsClient::ScreenText() const {
 
 bool BbsClient::ScreenContains(std::string_view text) const { return ScreenText().find(text) != std::string::npos; }
 
-BbsCell BbsClient::CellAt(int column, int row) const { return cells_[row - 1][column - 1]; }
+BbsCell BbsClient::CellAt(int column, int row) const {
+    const Cell& cell = term_.Cells[row - 1][column - 1];
+    return {cell.Char, cell.Attr & 0x0F, (cell.Attr >> 4) & 0x07};
+}
 
 ScreenSnapshot BbsClient::Snapshot() const {
     ScreenSnapshot s;
@@ -320,7 +306,7 @@ ScreenSnapshot BbsClient::Snapshot() const {
     s.Rows = 25;
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) {
-            const BbsCell& cell = cells_[r - 1][c - 1];
+            BbsCell cell = CellAt(c, r);
             s.Cells.push_back({BbsGlyph(cell.Byte), cell.Foreground, cell.Background});
         }
     s.Text = ScreenText();
@@ -330,10 +316,11 @@ ScreenSnapshot BbsClient::Snapshot() const {
 void BbsClient::Feed(const char* bytes, size_t length) {
     bytesReceived_ += length;
     wire_.append(bytes, length);
+    std::string data;
     for (size_t i = 0; i < length; ++i) {
         auto byte = static_cast<uint8_t>(bytes[i]);
         if (options_.Link != BbsLink::Socket || !options_.Telnet) {
-            Data(byte);
+            data += static_cast<char>(byte);
             continue;
         }
         switch (telnet_) {
@@ -341,12 +328,12 @@ void BbsClient::Feed(const char* bytes, size_t length) {
             if (byte == 255)
                 telnet_ = TelnetPhase::Iac;
             else
-                Data(byte);
+                data += static_cast<char>(byte);
             break;
         case TelnetPhase::Iac:
             telnet_ = TelnetPhase::Data;
             if (byte == 255)
-                Data(byte);
+                data += static_cast<char>(byte);
             else
                 ++telnetFaults_;  // the door never sends telnet commands
             break;
@@ -355,172 +342,14 @@ void BbsClient::Feed(const char* bytes, size_t length) {
             break;
         }
     }
-}
-
-void BbsClient::NewLine() {
-    if (row_ < 25) {
-        ++row_;
-        return;
-    }
-    for (int r = 0; r < 24; ++r)
-        for (int c = 0; c < 80; ++c) cells_[r][c] = cells_[r + 1][c];
-    for (int c = 0; c < 80; ++c) cells_[24][c] = {' ', 7, PcColour(bg_)};
-}
-
-void BbsClient::Printable(uint8_t byte) {
-    if (wrapPending_) {
-        wrapPending_ = false;
-        column_ = 1;
-        NewLine();
-    }
-    int fg = PcColour(fg_) | (bold_ ? 8 : 0);
-    int bg = PcColour(bg_);
-    if (reverse_) std::swap(fg, bg), bg &= 7;
-    cells_[row_ - 1][column_ - 1] = {byte, fg, bg};
-    if (column_ < 80) {
-        ++column_;
-    } else if (options_.VtWrap) {
-        wrapPending_ = true;
-    } else {
-        column_ = 1;
-        NewLine();
-    }
-}
-
-void BbsClient::Erase(int fromColumn, int fromRow, int toColumn, int toRow) {
-    for (int r = fromRow; r <= toRow; ++r)
-        for (int c = (r == fromRow ? fromColumn : 1); c <= (r == toRow ? toColumn : 80); ++c)
-            cells_[r - 1][c - 1] = {' ', 7, PcColour(bg_)};
-}
-
-void BbsClient::Control(uint8_t final) {
-    std::string text = sequence_;
-    std::vector<int> p = Parameters(text);
-    bool isPrivate = !text.empty() && (text[0] == '?' || text[0] == '=');
-    if (final != 'm') wrapPending_ = false;
-    switch (final) {
-    case 'H':
-    case 'f':
-        row_ = std::min(std::max(Param(p, 0, 1), 1), 25);
-        column_ = std::min(std::max(Param(p, 1, 1), 1), 80);
-        break;
-    case 'A': row_ = std::max(1, row_ - Param(p, 0, 1)); break;
-    case 'B': row_ = std::min(25, row_ + Param(p, 0, 1)); break;
-    case 'C': column_ = std::min(80, column_ + Param(p, 0, 1)); break;
-    case 'D': column_ = std::max(1, column_ - Param(p, 0, 1)); break;
-    case 'J':
-        switch (Param(p, 0, 0)) {
-        case 0: Erase(column_, row_, 80, 25); break;
-        case 1: Erase(1, 1, column_, row_); break;
-        default:
-            Erase(1, 1, 80, 25);
-            if (!options_.VtWrap) row_ = column_ = 1;  // CTerm, ANSI.SYS: ED 2 homes too
-            break;
-        }
-        break;
-    case 'K':
-        switch (Param(p, 0, 0)) {
-        case 0: Erase(column_, row_, 80, row_); break;
-        case 1: Erase(1, row_, column_, row_); break;
-        default: Erase(1, row_, 80, row_); break;
-        }
-        break;
-    case 'm':
-        if (isPrivate) break;
-        for (size_t i = 0; i < p.size(); ++i) {
-            int v = p[i] < 0 ? 0 : p[i];
-            if (v == 0) {
-                fg_ = 7, bg_ = 0, bold_ = reverse_ = false;
-            } else if (v == 1) {
-                bold_ = true;
-            } else if (v == 7) {
-                reverse_ = true;
-            } else if (v == 22) {
-                bold_ = false;
-            } else if (v == 27) {
-                reverse_ = false;
-            } else if (v >= 30 && v <= 37) {
-                fg_ = v - 30;
-            } else if (v >= 40 && v <= 47) {
-                bg_ = v - 40;
-            }
-        }
-        break;
-    case 's': savedColumn_ = column_, savedRow_ = row_; break;
-    case 'u': column_ = savedColumn_, row_ = savedRow_; break;
-    case 'c':
-        if (isPrivate) break;
-        ++queries_;
-        if (options_.Cterm) SendRaw("\033[=67;84;101;114;109;1;316c");
-        break;
-    default:
-        break;
-    }
-}
-
-void BbsClient::Data(uint8_t byte) {
-    output_ += static_cast<char>(byte);
-    switch (phase_) {
-    case Phase::Ground:
-        switch (byte) {
-        case 27: phase_ = Phase::Escape; return;
-        case 13: column_ = 1, wrapPending_ = false; return;
-        case 10: wrapPending_ = false, NewLine(); return;
-        case 8: column_ = std::max(1, column_ - 1), wrapPending_ = false; return;
-        case 7: return;
-        case 0: return;
-        default:
-            // A CTerm shows the other bytes below 32 as glyphs; a VT ignores them.
-            if (byte < 32 && options_.VtWrap) return;
-            Printable(byte);
-            return;
-        }
-    case Phase::Escape:
-        if (byte == '[') {
-            phase_ = Phase::Csi;
-            sequence_.clear();
-        } else if (byte == ']') {
-            phase_ = Phase::Osc;
-            sequence_.clear();
-        } else {
-            phase_ = Phase::Ground;
-        }
-        return;
-    case Phase::Csi:
-        if (byte == '|' && sequence_.empty()) {
-            phase_ = Phase::Music;
-            return;
-        }
-        if (byte >= 0x40 && byte <= 0x7E) {
-            phase_ = Phase::Ground;
-            Control(byte);
-        } else {
-            sequence_ += static_cast<char>(byte);
-        }
-        return;
-    case Phase::Music:
-        if (byte == 0x0E) {
-            music_.push_back(sequence_);
-            phase_ = Phase::Ground;
-        } else {
-            sequence_ += static_cast<char>(byte);
-        }
-        return;
-    case Phase::Osc:
-        if (byte == 7) {
-            osc_.push_back(sequence_);
-            phase_ = Phase::Ground;
-        } else if (byte == 27) {
-            phase_ = Phase::OscEscape;
-        } else {
-            sequence_ += static_cast<char>(byte);
-        }
-        return;
-    case Phase::OscEscape:
-        osc_.push_back(sequence_);
-        phase_ = Phase::Ground;
-        return;
-    }
+    output_ += data;
+    int queries = term_.Queries;
+    ModelFeed(term_, data);
+    // The problems are the writer's unit tests' business; here only what
+    // shows counts.
+    term_.Problems.clear();
+    if (options_.Cterm)
+        for (; queries < term_.Queries; ++queries) SendRaw("\033[=67;84;101;114;109;1;316c");
 }
 
 void BbsClient::CloseLink() {
@@ -565,65 +394,4 @@ ExitResult BbsClient::WaitForExit(int timeoutMs) {
     }
     ReadStderr();
     return result_;
-}
-
-namespace {
-
-const char* const MenuEntries[6] = {
-    " Apply to Vorn Net", "See Available Echos", " Sign Up for Echos",
-    "  Look at Answers",  "    Save Answers",    "       Quit",
-};
-
-}  // namespace
-
-bool IntroPromptShown(const BbsClient& client) {
-    std::string text = client.Text(28, 23, 24);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text == "press enter to continue!";
-}
-
-int MenuBarEntry(const BbsClient& client) {
-    // A blank shows only its background, which is all a BBS terminal is
-    // sent for it: the bar is told by its background and a letter's colour.
-    for (int i = 0; i < 6; ++i) {
-        BbsCell edge = client.CellAt(30, 11 + i);
-        BbsCell letter = client.CellAt(37, 11 + i);
-        if (edge.Background == 7 && letter.Foreground == 0 && letter.Background == 7) return i + 1;
-    }
-    return 0;
-}
-
-bool MainMenuShown(const BbsClient& client) {
-    if (client.Text(29, 10, 1) != "┌" || client.Text(49, 17, 1) != "┘") return false;
-    for (int i = 0; i < 6; ++i) {
-        std::string text = MenuEntries[i];
-        text.resize(19, ' ');
-        if (client.Text(30, 11 + i, 19) != text) return false;
-    }
-    return MenuBarEntry(client) == 1;
-}
-
-bool WaitForMainMenu(BbsClient& client, int timeoutMs) {
-    int64_t deadline = NowMs() + timeoutMs;
-    auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - NowMs())); };
-    while (client.WaitUntil([&] { return MainMenuShown(client); }, left())) {
-        if (client.WaitForSettle(150, left()) && MainMenuShown(client)) return true;
-        if (left() == 0) return false;
-    }
-    return false;
-}
-
-std::string DescribeScreen(const BbsClient& client) {
-    std::string out;
-    for (int r = 1; r <= 25; ++r) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%2d|", r);
-        out += number;
-        out += client.RowText(r);
-        out += "|\n";
-    }
-    out += "cursor at column " + std::to_string(client.CursorColumn()) + ", row " +
-           std::to_string(client.CursorRow());
-    if (!client.Stderr().empty()) out += "\nstderr: " + client.Stderr();
-    return out;
 }

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "ansi_model_terminal.h"
 #include "pty_terminal.h"
 #include "screen_snapshot.h"
 
@@ -91,8 +92,8 @@ public:
     bool ScreenContains(std::string_view text) const;
     BbsCell CellAt(int column, int row) const;
     ScreenSnapshot Snapshot() const;
-    int CursorColumn() const { return column_; }
-    int CursorRow() const { return row_; }
+    int CursorColumn() const { return term_.Column; }
+    int CursorRow() const { return term_.Row; }
 
     // What arrived: the data bytes (telnet taken out), the OSC strings'
     // texts, the ANSI music strings, telnet faults (an IAC not followed by IAC).
@@ -101,10 +102,10 @@ public:
     uint64_t BytesReceived() const { return bytesReceived_; }
     // Every byte as it came over the link, telnet commands included.
     const std::string& Wire() const { return wire_; }
-    const std::vector<std::string>& OscSeen() const { return osc_; }
-    const std::vector<std::string>& MusicSeen() const { return music_; }
+    const std::vector<std::string>& OscSeen() const { return term_.Oscs; }
+    const std::vector<std::string>& MusicSeen() const { return term_.Music; }
     int TelnetFaults() const { return telnetFaults_; }
-    int AttributeQueries() const { return queries_; }
+    int AttributeQueries() const { return term_.Queries; }
     // Throttled links: the most bytes seen waiting in the link at once.
     int MostQueued() const { return mostQueued_; }
     // The door's standard error, read so far.
@@ -117,11 +118,6 @@ public:
 
 private:
     void Feed(const char* bytes, size_t length);
-    void Data(uint8_t byte);
-    void Printable(uint8_t byte);
-    void Control(uint8_t final);
-    void NewLine();
-    void Erase(int fromColumn, int fromRow, int toColumn, int toRow);
     void ReadStderr();
     bool Reap(bool block);
     void WriteAll(std::string_view bytes);
@@ -136,27 +132,17 @@ private:
     std::string error_;
     std::string stderr_;
 
-    BbsCell cells_[25][80];
-    int column_ = 1, row_ = 1;
-    bool wrapPending_ = false;
-    int savedColumn_ = 1, savedRow_ = 1;
-    int fg_ = 7, bg_ = 0;  // ANSI numbers
-    bool bold_ = false, reverse_ = false;
-
-    enum class Phase { Ground, Escape, Csi, Osc, OscEscape, Music } phase_ = Phase::Ground;
-    std::string sequence_;
+    // What the caller's terminal shows: the tests' one code page 437 model.
+    ModelTerminal term_;
     enum class TelnetPhase { Data, Iac, Option, Sub, SubIac } telnet_ = TelnetPhase::Data;
 
     std::string output_;
     std::string wire_;
     uint64_t bytesReceived_ = 0;
-    std::vector<std::string> osc_;
-    std::vector<std::string> music_;
     int telnetFaults_ = 0;
     int mostQueued_ = 0;
     int64_t throttleStartMs_ = -1;
     uint64_t throttled_ = 0;  // bytes taken since throttleStartMs_
-    int queries_ = 0;
 };
 
 // Code page 437 byte to UTF-8.

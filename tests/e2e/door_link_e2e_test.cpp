@@ -3,6 +3,7 @@
 // them, and the caller's time and idle limits.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -308,3 +309,31 @@ TEST_F(DoorLink, AFadeOnASlowLinkStillEndsOnBlack) {
 }
 
 }  // namespace
+
+// ESCDELAY sets the door's lone-Escape wait: an arrow key whose bytes come
+// 120 ms apart on a slow link is an arrow with ESCDELAY=400, not an Escape
+// that ends the menu.
+TEST_F(DoorLink, EscDelayKeepsASplitArrowKeyAnArrow) {
+    options.Env = {{"ESCDELAY", "400"}};
+    StartDoor();
+    ToMainMenu();
+    client.Send("\033");
+    usleep(120000);
+    client.Send("[B");
+    ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 2; }, Timeout)) << DescribeScreen(client);
+    EXPECT_FALSE(client.ScreenContains("No Choice Was Made"));
+    EXPECT_TRUE(client.Running());
+    client.CloseLink();
+    client.WaitForExit(Timeout);
+}
+
+// A caller with no minutes left is told so at once, on an empty screen.
+TEST_F(DoorLink, NoMinutesLeftIsToldAtOnce) {
+    options.DropFile = DoorDropFile(2, options.SocketFd, "42", 0);
+    StartDoor();
+    ExitResult end = client.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0);
+    EXPECT_TRUE(client.ScreenContains("Your time is up: the door has closed. Goodbye!")) << DescribeScreen(client);
+    EXPECT_FALSE(client.ScreenContains("Bitwhistle")) << "nothing of the intro";
+}

@@ -17,8 +17,11 @@ endif()
 if(NOT TARGET bbs_harness)
   add_library(bbs_harness STATIC
     ${CMAKE_CURRENT_LIST_DIR}/bbs_client.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bbs_screens.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../console/ansi_model_terminal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../../src/console/cp437.cpp)
-  target_include_directories(bbs_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-                             PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../src)
+  # The terminal is the tests' one model of a BBS terminal (tests/console).
+  target_include_directories(bbs_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../console
+                             ${CMAKE_CURRENT_LIST_DIR}/../../src)
   target_link_libraries(bbs_harness PUBLIC pty_harness)
 endif()

@@ -79,8 +79,4 @@ void LeaveCallerFolder() {
     callerFolder.clear();
 }
 
-// The Windows link ends the process without the C library's exit, where a
-// reader's thread may be in a read: the door calls its hook itself.
-bool CallAtProcessExit(void (*)(int)) { return false; }
-
 long DoorProcessId() { return static_cast<long>(GetCurrentProcessId()); }

@@ -146,11 +146,26 @@ void GroundByte(AnsiKeyDecoder& d, uint8_t byte, int64_t nowUs, AnsiKeyEvents& e
 
 }  // namespace
 
-void AnsiKeyReset(AnsiKeyDecoder& decoder) { decoder = AnsiKeyDecoder{}; }
+void AnsiKeyReset(AnsiKeyDecoder& decoder) {
+    int64_t wait = decoder.EscapeWaitUs;
+    decoder = AnsiKeyDecoder{};
+    decoder.EscapeWaitUs = wait;
+}
+
+int64_t AnsiEscapeWaitFromText(const char* text) {
+    if (text == nullptr || *text == '\0') return AnsiEscapeWaitUs;
+    int64_t ms = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return AnsiEscapeWaitUs;
+        ms = ms * 10 + (*p - '0');
+        if (ms > 10000) return AnsiEscapeWaitUs;
+    }
+    return ms >= 1 ? ms * 1000 : AnsiEscapeWaitUs;
+}
 
 int64_t AnsiKeyDeadlineUs(const AnsiKeyDecoder& d) {
     if (d.Phase == Ground) return -1;
-    return d.StartedUs + (d.Phase == Escape ? AnsiEscapeWaitUs : AnsiSequenceWaitUs);
+    return d.StartedUs + (d.Phase == Escape ? d.EscapeWaitUs : AnsiSequenceWaitUs);
 }
 
 void AnsiKeyExpire(AnsiKeyDecoder& d, int64_t nowUs, AnsiKeyEvents& events) {

@@ -26,8 +26,12 @@
 #include <cstdint>
 #include <string>
 
-// How long an ESC waits for the rest of a sequence before it is a key.
+// How long an ESC waits for the rest of a sequence before it is a key,
+// unless the link is given another wait (ESCDELAY).
 constexpr int64_t AnsiEscapeWaitUs = 50000;
+// The Escape wait ESCDELAY's text asks for (milliseconds, 1-10000);
+// AnsiEscapeWaitUs when it is absent or not such a number.
+int64_t AnsiEscapeWaitFromText(const char* text);
 // How long a sequence already begun (ESC [ ...) may take to finish before
 // what arrived of it is dropped.
 constexpr int64_t AnsiSequenceWaitUs = 1000000;
@@ -39,6 +43,7 @@ struct AnsiKeyDecoder {
     bool Overlong = false;      // more arrived than Sequence holds: it is swallowed
     bool AfterCr = false;       // the last byte was CR: an LF or NUL now is part of it
     int64_t StartedUs = 0;      // when the pending ESC arrived
+    int64_t EscapeWaitUs = AnsiEscapeWaitUs;  // a lone Escape's wait on this link
 };
 
 // What the bytes fed so far produced.
@@ -47,6 +52,7 @@ struct AnsiKeyEvents {
     int Breaks = 0;      // Ctrl-C seen this many times
 };
 
+// Back to the start; the Escape wait is kept.
 void AnsiKeyReset(AnsiKeyDecoder& decoder);
 // Feeds one byte that arrived at nowUs.
 void AnsiKeyFeed(AnsiKeyDecoder& decoder, uint8_t byte, int64_t nowUs, AnsiKeyEvents& events);

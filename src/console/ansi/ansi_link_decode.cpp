@@ -1,7 +1,7 @@
-// What the link does with the bytes a caller sent, on every platform:
-// telnet commands taken out when the link is telnet, the terminal's answer
-// to the device-attributes query taken out while it is awaited, and the
-// rest turned into the PC's key bytes. Reading the bytes is the platform's.
+// What the link does with the bytes the terminal sent: telnet commands taken
+// out when the link is telnet, the terminal's answer to the
+// device-attributes query taken out while it is awaited, and the rest
+// turned into the PC's key bytes. The transport reads the bytes.
 #include <string>
 
 #include "console/ansi/ansi_keys.h"
@@ -16,7 +16,6 @@ TelnetReceiver telnet;
 AnsiKeyDecoder keys;
 CtermReplyScanner scanner;
 bool scanning = false;
-bool keySeen = false;
 bool breakSeen = false;
 // Bytes read since the program last had no key waiting.
 size_t readSinceEmpty = 0;
@@ -27,7 +26,6 @@ void Deliver(const AnsiKeyEvents& events) {
         SignalBreak();
         breakSeen = true;
     }
-    if (!events.Keys.empty() || events.Breaks > 0) keySeen = true;
 }
 
 void ToKeys(std::string_view bytes, int64_t now) {
@@ -40,8 +38,10 @@ void ToKeys(std::string_view bytes, int64_t now) {
 
 void ResetLinkDecoding() {
     telnet = TelnetReceiver{};
+    keys.EscapeWaitUs = LinkSettings.EscapeWaitUs;
     AnsiKeyReset(keys);
     scanner = CtermReplyScanner{};
+    scanner.EscapeWaitUs = LinkSettings.EscapeWaitUs;
     scanning = false;
     readSinceEmpty = 0;
 }
@@ -93,27 +93,34 @@ void LinkExpireInput(int64_t nowUs) {
     Deliver(events);
 }
 
-bool LinkTakeKeySeen() {
-    bool seen = keySeen;
-    keySeen = false;
-    return seen;
-}
-
 bool LinkTakeBreakSeen() {
     bool seen = breakSeen;
     breakSeen = false;
     return seen;
 }
 
-void BeginCtermScan() {
-    scanning = true;
-    LinkSend(CtermQuery);
+bool LinkReadInput() {
+    std::string bytes;
+    LinkRead got = Transport->Read(bytes);
+    if (got == LinkRead::Closed) LinkCarrierLost();  // the other end closed the link
+    if (got == LinkRead::Nothing || bytes.empty()) return false;
+    LinkDecodeBytes(bytes, LinkNowUs());
+    return true;
 }
 
-bool CtermScanSettled() { return scanner.Found || scanner.OtherReply; }
-
-void EndCtermScan() {
-    if (!scanning) return;
+void DetectCterm(int64_t timeoutUs) {
+    scanning = true;
+    LinkSend(CtermQuery);
+    int64_t deadline = LinkNowUs() + timeoutUs;
+    LinkFlushUntil(deadline);
+    while (!scanner.Found && !scanner.OtherReply) {
+        int64_t now = LinkNowUs();
+        if (now >= deadline) break;
+        unsigned woke = Transport->Wait(deadline, true, false);
+        if (woke & (WokeInput | WokeHangUp)) {
+            if (!LinkReadInput() && (woke & WokeHangUp)) LinkCarrierLost();
+        }
+    }
     scanning = false;
     // A reply that comes later still never reaches a field: the key
     // decoder swallows every sequence it has no key for.

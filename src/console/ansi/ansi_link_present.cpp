@@ -1,11 +1,12 @@
 // Showing video memory on the link: only what changed since the terminal
 // last showed it, the palette as CTerm takes it (or the fade drawn in the
-// sixteen colours elsewhere), a notice of the link's own over the bottom row,
+// sixteen colours elsewhere), the console's bottom line over the last row,
 // and no frame while the link still carries the last ones.
 #include <cstring>
 #include <string>
 
 #include "console/ansi/ansi_link_parts.h"
+#include "console/alarms.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
 #include "console/vga_palette.h"
@@ -19,24 +20,21 @@ AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
 
-std::string notice;
-int64_t noticeEndUs = 0;
-constexpr uint8_t NoticeAttr = 0x4F;  // white on red
-
 Cell frame[ScreenRows][ScreenColumns];
 
 void BuildFrame() {
     std::memcpy(frame, VideoMemory, sizeof frame);
+    std::string_view notice = BottomLineText();
     if (notice.empty()) return;
     Cell* row = frame[ScreenRows - 1];
-    for (int c = 0; c < ScreenColumns; ++c) row[c] = {' ', NoticeAttr};
+    for (int c = 0; c < ScreenColumns; ++c) row[c] = {' ', BottomLineAttr};
     size_t length = notice.size() < ScreenColumns ? notice.size() : ScreenColumns;
     size_t start = (ScreenColumns - length) / 2;
     for (size_t i = 0; i < length; ++i) row[start + i].Char = static_cast<uint8_t>(notice[i]);
 }
 
-// Every text colour is black: the last frame of a fade, which the caller
-// sees whatever frames before it were dropped.
+// Every text colour is black: the last frame of a fade, which the terminal
+// shows whatever frames before it were dropped.
 bool PaletteAllBlack() {
     for (uint8_t index : TextColourDacIndex) {
         const DacEntry& e = Palette[index];
@@ -45,12 +43,24 @@ bool PaletteAllBlack() {
     return true;
 }
 
+// Some entry comes out brighter than the terminal has it.
+bool Brighter(const DacEntry (&now)[16], const DacEntry (&was)[16]) {
+    for (int i = 0; i < 16; ++i)
+        if (now[i].Red > was[i].Red || now[i].Green > was[i].Green || now[i].Blue > was[i].Blue) return true;
+    return false;
+}
+
 }  // namespace
+
+void StartLinkPresent() {
+    AnsiForget(shown);
+    sentPaletteKnown = false;
+    LinkFrameOwed = false;
+}
 
 void LinkPresentFrame(bool evenIfBehind) {
     if (!LinkUp) return;
     if (PaletteAllBlack()) evenIfBehind = true;
-    if (!notice.empty() && noticeEndUs >= 0 && LinkNowUs() >= noticeEndUs) notice.clear();
     if (!evenIfBehind && LinkBehind()) {
         // The terminal's model stays as it is: the next frame sent brings
         // the terminal up to date with everything skipped.
@@ -64,17 +74,36 @@ void LinkPresentFrame(bool evenIfBehind) {
     DacEntry nextPalette[16];
     std::memcpy(nextPalette, sentPalette, sizeof nextPalette);
     bool nextPaletteKnown = sentPaletteKnown;
+    BuildFrame();
+    next = shown;
+    next.CanScrollUp = LinkIsCterm;
     if (LinkIsCterm) {
-        if (PaletteDirty || !sentPaletteKnown) AnsiPaletteUpdate(nextPalette, nextPaletteKnown, Palette, out);
+        // Only the entries of the colours on the screen: one that is not
+        // shown is brought up to date in the frame that first shows it,
+        // before the cells that use it.
+        std::string palette;
+        AnsiPaletteUpdateInUse(nextPalette, nextPaletteKnown, Palette, AnsiColoursInUse(frame), palette);
+        // Colours that come back (a fade's end) with a new screen: the
+        // faded screen is cleared first, so that a terminal that draws
+        // between the two never shows it at full brightness.
+        if (sentPaletteKnown && Brighter(nextPalette, sentPalette)) {
+            AnsiTerminalState probe = next;
+            std::string cells;
+            AnsiUpdate(probe, frame, CursorColumn(), CursorRow(), look, cells);
+            if (!cells.empty()) AnsiClear(next, frame, look, out);
+        }
+        out += palette;
     } else {
         // No palette to change: the colours are drawn as the palette makes
         // them look, in the sixteen the terminal has.
         look = FadedTextColours(Palette, FadeDepth::TextColours);
     }
-    BuildFrame();
-    next = shown;
+    size_t cellsAt = out.size();
     AnsiUpdate(next, frame, CursorColumn(), CursorRow(), look, out);
-    if (!evenIfBehind && !out.empty() && !LinkRoomFor(out.size())) {
+    // A step of a fade that changes only colours goes out only onto an
+    // empty link: on a slow one the steps take no room from what follows.
+    bool coloursOnly = !out.empty() && out.size() == cellsAt;
+    if (!evenIfBehind && !out.empty() && !(coloursOnly ? LinkIdle() : LinkRoomFor(out.size()))) {
         LinkFrameOwed = true;
         return;
     }
@@ -88,15 +117,6 @@ void LinkPresentFrame(bool evenIfBehind) {
     LinkSend(out);
     LinkFlushSome();
 }
-
-void LinkShowNotice(std::string_view text, int64_t untilUs) {
-    notice.assign(text);
-    noticeEndUs = untilUs;
-}
-
-int64_t LinkNoticeEndUs() { return notice.empty() ? -1 : noticeEndUs; }
-
-void LinkClearNotice() { notice.clear(); }
 
 std::string LinkResetText() {
     std::string text = "\033[0m";

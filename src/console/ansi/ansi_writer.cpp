@@ -271,6 +271,45 @@ void ClearScreen(AnsiTerminalState& s, const Screen& target, std::string& out) {
     s.Known = true;
 }
 
+// Below this many changed cells a clear can never pay for itself.
+constexpr int ClearWorthTrying = 160;
+// A scroll is tried for a screen moved up by at most this many lines that
+// has at least this many rows in common with the terminal's.
+constexpr int MostScrollLines = 3;
+constexpr int ScrollWorthRows = 8;
+
+// How many lines up the terminal's screen would have to move to match the
+// most of the target's rows (0: moving does not help).
+int ScrollLines(const AnsiTerminalState& s, const Screen& target) {
+    int best = 0, bestRows = 0;
+    for (int lines = 1; lines <= MostScrollLines; ++lines) {
+        int rows = 0;
+        for (int row = 0; row + lines < ScreenRows; ++row) {
+            bool same = true;
+            for (int column = 0; column < ScreenColumns && same; ++column)
+                same = Matches(s.Cells[row + lines][column], target[row][column]);
+            if (same) ++rows;
+        }
+        if (rows > bestRows) {
+            best = lines;
+            bestRows = rows;
+        }
+    }
+    return bestRows >= ScrollWorthRows ? best : 0;
+}
+
+// CSI n S: the screen moves up, the new lines blank in the current
+// background (SGR 0 first where the rendition is not known).
+void ScrollUp(AnsiTerminalState& s, const Screen& target, int lines, std::string& out) {
+    AppendSgr(s, BlankRendition(s, CommonBlankBackground(target)), out);
+    out += "\033[";
+    if (lines > 1) AppendNumber(out, lines);
+    out += 'S';
+    for (int row = 0; row < ScreenRows; ++row)
+        for (int column = 0; column < ScreenColumns; ++column)
+            s.Cells[row][column] = row + lines < ScreenRows ? s.Cells[row + lines][column] : Cell{' ', s.Attr};
+}
+
 void UpdateAll(AnsiTerminalState& s, const Screen& target, int cursorColumn, int cursorRow, std::string& out) {
     for (int row = 1; row <= LastRow; ++row) UpdateRow(s, target, row, out);
     MoveTo(s, target, cursorColumn, cursorRow, out);
@@ -284,63 +323,30 @@ int CountDifferences(const AnsiTerminalState& s, const Screen& target) {
     return count;
 }
 
-// Below this many changed cells a clear can never pay for itself.
-constexpr int ClearWorthTrying = 160;
 
 }  // namespace
 
-TextColourMap IdentityColourMap() {
-    TextColourMap map{};
-    for (int c = 0; c < 16; ++c) map.Fg[c] = static_cast<uint8_t>(c);
-    for (int c = 0; c < 8; ++c) map.Bg[c] = static_cast<uint8_t>(c);
-    return map;
+namespace {
+
+void ShownScreen(const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look, Screen& target) {
+    for (int row = 1; row <= LastRow; ++row)
+        for (int column = 1; column <= LastColumn; ++column)
+            target[row - 1][column - 1] = AnsiShownCell(video[row - 1][column - 1], column, row, look);
 }
 
-void AnsiForget(AnsiTerminalState& shown) {
-    shown.Known = false;
-    shown.CursorKnown = false;
-    shown.AttrKnown = false;
-}
+}  // namespace
 
-uint8_t AnsiCellByte(uint8_t character) {
-    switch (character) {
-        case 0x00: return ' ';
-        case 0x07: return 0xF9;   // bullet: small centred dot
-        case 0x08: return 0xDB;   // inverse bullet: full block
-        case 0x09: return 'o';    // circle
-        case 0x0A: return 0xDB;   // inverse circle: full block
-        case 0x0B: return 'o';    // male sign
-        case 0x0C: return '+';    // female sign
-        case 0x0D: return 'd';    // quaver
-        case 0x0E: return 'd';    // two quavers
-        case 0x0F: return '*';    // sun
-        case 0x1B: return 0x11;   // left arrow: left triangle
-        case 0x7F: return 0x1E;   // house: up triangle
-        case 0xFF: return ' ';    // no-break space
-        default: return character;
-    }
-}
-
-Cell AnsiShownCell(const Cell& cell, int column, int row, const TextColourMap& look) {
-    int fg = look.Fg[cell.Attr & 0x0F] & 0x0F;
-    int bg = look.Bg[Background(cell.Attr)] & 0x07;
-    Cell shown{AnsiCellByte(cell.Char), static_cast<uint8_t>(fg | (bg << 4))};
-    // A glyph in its own background colour is a blank to look at.
-    if (fg == bg || (column == LastColumn && row == LastRow)) shown.Char = ' ';
-    return shown;
-}
-
-bool AnsiSameLook(const Cell& a, const Cell& b) {
-    if (IsBlank(a.Char) && IsBlank(b.Char)) return Background(a.Attr) == Background(b.Attr);
-    return a.Char == b.Char && (a.Attr & 0x7F) == (b.Attr & 0x7F);
+void AnsiClear(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look,
+               std::string& out) {
+    Screen target;
+    ShownScreen(video, look, target);
+    ClearScreen(shown, target, out);
 }
 
 void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
                 int cursorRow, const TextColourMap& look, std::string& out) {
     Screen target;
-    for (int row = 1; row <= LastRow; ++row)
-        for (int column = 1; column <= LastColumn; ++column)
-            target[row - 1][column - 1] = AnsiShownCell(video[row - 1][column - 1], column, row, look);
+    ShownScreen(video, look, target);
     if (cursorColumn < 1) cursorColumn = 1;
     if (cursorColumn > LastColumn) cursorColumn = LastColumn;
     if (cursorRow < 1) cursorRow = 1;
@@ -355,13 +361,22 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
         UpdateAll(shown, target, cursorColumn, cursorRow, out);
         return;
     }
-    // Many cells change: clearing first may be shorter.
-    AnsiTerminalState cleared = shown;
-    std::string byClear, byDiff;
+    // Many cells change: clearing first, or scrolling first where the
+    // terminal can, may be shorter.
+    AnsiTerminalState cleared = shown, scrolled = shown;
+    std::string byClear, byDiff, byScroll;
     ClearScreen(cleared, target, byClear);
     UpdateAll(cleared, target, cursorColumn, cursorRow, byClear);
     UpdateAll(shown, target, cursorColumn, cursorRow, byDiff);
-    if (byClear.size() < byDiff.size()) {
+    int lines = shown.CanScrollUp ? ScrollLines(scrolled, target) : 0;
+    if (lines > 0) {
+        ScrollUp(scrolled, target, lines, byScroll);
+        UpdateAll(scrolled, target, cursorColumn, cursorRow, byScroll);
+    }
+    if (lines > 0 && byScroll.size() < byDiff.size() && byScroll.size() < byClear.size()) {
+        shown = scrolled;
+        out += byScroll;
+    } else if (byClear.size() < byDiff.size()) {
         shown = cleared;
         out += byClear;
     } else {
@@ -369,48 +384,3 @@ void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][Screen
     }
 }
 
-uint16_t AnsiColoursInUse(const Cell (&video)[ScreenRows][ScreenColumns]) {
-    uint16_t used = 0;
-    for (const auto& row : video)
-        for (const Cell& cell : row) {
-            int fg = cell.Attr & 0x0F, bg = Background(cell.Attr);
-            used = static_cast<uint16_t>(used | (1u << bg));
-            if (!IsBlank(cell.Char) && fg != bg) used = static_cast<uint16_t>(used | (1u << fg));
-        }
-    return used;
-}
-
-void AnsiPaletteUpdate(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, std::string& out) {
-    AnsiPaletteUpdateInUse(sent, sentKnown, palette, 0xFFFF, out);
-}
-
-void AnsiPaletteUpdateInUse(DacEntry (&sent)[16], bool& sentKnown, const DacEntry* palette, uint16_t inUse,
-                            std::string& out) {
-    static const char Hex[] = "0123456789abcdef";
-    std::string body;
-    for (int ansi = 0; ansi < 16; ++ansi) {
-        int pc = AnsiColour(ansi);  // the swap is its own inverse
-        DacEntry now = palette[TextColourDacIndex[pc]];
-        DacEntry& was = sent[pc];
-        if (sentKnown && !(inUse & (1u << pc))) continue;
-        if (sentKnown && now.Red == was.Red && now.Green == was.Green && now.Blue == was.Blue) continue;
-        was = now;
-        body += body.empty() ? "4;" : ";";
-        AppendNumber(body, ansi);
-        body += ";rgb:";
-        const uint8_t parts[3] = {now.Red, now.Green, now.Blue};
-        for (int i = 0; i < 3; ++i) {
-            int value = DacTo8Bit(parts[i] & 0x3F);
-            if (i > 0) body += '/';
-            body += Hex[value >> 4];
-            body += Hex[value & 15];
-        }
-    }
-    sentKnown = true;
-    if (body.empty()) return;
-    out += "\033]";
-    out += body;
-    out += "\033\\";
-}
-
-std::string AnsiPaletteReset() { return "\033]104\033\\"; }

@@ -4,12 +4,15 @@
 // sequences all of them take: CUP, CUU/CUD/CUF/CUB, CR and BS, ED 2, EL,
 // SGR 0, 1 (bright foreground), 30-37 and 40-47 (the blink bit is not
 // shown, as on the terminal console; SGR 5 and 7 are never needed), and
-// cursor show/hide. Written so that it does not matter whether the terminal
+// cursor show/hide; on a CTerm also SU (CSI n S) for a screen that moved up. Written so that it does not matter whether the terminal
 // wraps as soon as column 80 is written or at the next character: after a
 // write to column 80 the next move is absolute, and the screen's last cell
 // is erased, never written. Pure functions over a model of the terminal: no
 // I/O here. A terminal of exactly 80x25 is assumed only in that rows 1-25
-// and columns 1-80 are addressed; nothing relies on its scrolling.
+// and columns 1-80 are addressed; nothing relies on the terminal scrolling
+// by itself. A CTerm is told to scroll (SU), which moves rows 1-25 up on a
+// screen of any height: the rows below, never written after the first
+// clear, are blank.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,10 @@ struct AnsiTerminalState {
     bool CursorKnown = false;              // false after a write that may have wrapped
     uint8_t Attr = 0x07;                   // the terminal's current rendition
     bool AttrKnown = false;
+    // The terminal scrolls its whole screen up on CSI n S, filling the new
+    // lines in the current background, and keeps the cursor (CTerm); a
+    // screen that moved up is then sent as that and what differs.
+    bool CanScrollUp = false;
 };
 
 // Appends to `out` the bytes that make the terminal show `video` with the
@@ -38,10 +45,16 @@ struct AnsiTerminalState {
 void AnsiUpdate(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], int cursorColumn,
                 int cursorRow, const TextColourMap& look, std::string& out);
 
+// Appends a clear of the whole screen (SGR and ED 2) in the background
+// most of `video` has, as AnsiUpdate would begin a redraw, and brings
+// `shown` up to date: an update after it draws on the cleared screen.
+void AnsiClear(AnsiTerminalState& shown, const Cell (&video)[ScreenRows][ScreenColumns], const TextColourMap& look,
+               std::string& out);
+
 // The colour map that draws every attribute as it is.
 TextColourMap IdentityColourMap();
 
-// Forgets what the terminal shows (after a reconnect, or when the caller's
+// Forgets what the terminal shows (after a reconnect, or when the
 // terminal may have been changed behind the link): the next update redraws.
 void AnsiForget(AnsiTerminalState& shown);
 

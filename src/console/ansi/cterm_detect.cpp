@@ -105,7 +105,7 @@ void CtermScanFeed(CtermReplyScanner& s, std::string_view in, int64_t nowUs, Ans
 int64_t CtermScanDeadlineUs(const CtermReplyScanner& s) {
     if (s.Length == 0) return -1;
     // ESC or ESC [ may be a key; past ESC [ = (or ? or >) it is a reply.
-    return s.HeldSinceUs + (s.Length < 3 ? AnsiEscapeWaitUs : CtermReplyWaitUs);
+    return s.HeldSinceUs + (s.Length < 3 ? s.EscapeWaitUs : CtermReplyWaitUs);
 }
 
 void CtermScanFlush(CtermReplyScanner& s, std::string& passOn) {

@@ -20,6 +20,7 @@ struct CtermReplyScanner {
     bool Found = false;        // a CTerm reply was seen
     std::string Version;       // its version, with dots ("1.316")
     bool OtherReply = false;   // a device-attributes reply that is not CTerm's
+    int64_t EscapeWaitUs = AnsiEscapeWaitUs;  // how long a lone ESC may be a key
 };
 
 // How long a reply already begun may take to finish.

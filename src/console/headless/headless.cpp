@@ -69,6 +69,12 @@ void HeadlessBreakAt(int64_t atMs) { Schedule(atMs * 1000, -1); }
 std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
 int64_t HeadlessNowUs() { return nowUs; }
+
+void HeadlessAdvanceTo(int64_t atUs) {
+    if (atUs <= nowUs) return;
+    Deliver(atUs);
+    nowUs = atUs;
+}
 double HeadlessNowMs() { return static_cast<double>(nowUs) / 1000.0; }
 size_t HeadlessKeysLeft() { return script.size(); }
 

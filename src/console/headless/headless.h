@@ -42,6 +42,8 @@ void HeadlessTypeAt(int64_t atMs, std::string_view bytes);
 // Extended key: 0 then the scan code.
 std::string ExtendedKey(uint8_t scanCode);
 int64_t HeadlessNowUs();
+// Moves the virtual clock on to atUs (never back), handing over the keys due.
+void HeadlessAdvanceTo(int64_t atUs);
 double HeadlessNowMs();
 // Key bytes the script still holds (not yet handed to the program).
 size_t HeadlessKeysLeft();

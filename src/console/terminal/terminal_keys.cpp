@@ -9,6 +9,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/posix/monotonic_clock.h"
 #include "console/key_decoder.h"
 #include "console/terminal/terminal.h"
 
@@ -76,11 +77,7 @@ void DefineAlternativeKeys() {
         if (key_defined(key.Sequence) == 0) define_key(key.Sequence, key.Code);
 }
 
-int64_t TerminalNowUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
-}
+int64_t TerminalNowUs() { return MonotonicNowUs(); }
 
 void TerminalWait(int64_t deadlineUs, bool stopOnKey) {
     if (!TerminalUp) return;

@@ -1,13 +1,17 @@
 # The Windows console: the screen, keys, colours and tones through the
 # console API and the wave output; vornapp.exe on top of it.
 file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+# The link's transport and the clock are in the core (windows_core.cmake).
+list(REMOVE_ITEM VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_link_transport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_clock.cpp)
 # The tone's timing is the same as on Linux: the timeline is plain code.
 list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/output_start.cpp)
 add_library(console_windows STATIC ${VORN_WINDOWS_SOURCES})
 target_link_libraries(console_windows PUBLIC vorncore winmm ws2_32)
-# The door's set-up in the core checks the caller's socket.
-target_link_libraries(vorncore PUBLIC ws2_32)
+# The door's set-up and the link's transport in the core use Winsock and
+# the multimedia timer.
+target_link_libraries(vorncore PUBLIC ws2_32 winmm)
 
 # vornapp.exe at the top of the build directory, without its symbols: one
 # file that needs only the DLLs Windows has (everything else is static).

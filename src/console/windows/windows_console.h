@@ -2,6 +2,8 @@
 // folder include it.
 #pragma once
 
+#include "console/windows/windows_clock.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -39,7 +41,6 @@ void SignalEnded();
 
 // The device's routines (the console reaches them through WindowsConsoleBackend).
 void WindowsStart();
-int64_t WindowsNowUs();
 void WindowsWait(int64_t deadlineUs, bool stopOnKey);
 void WindowsTone(int hz);
 [[noreturn]] void WindowsExit(int status);

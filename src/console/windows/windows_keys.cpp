@@ -43,12 +43,6 @@ BOOL WINAPI OnControl(DWORD event) {
     }
 }
 
-LARGE_INTEGER CounterFrequency() {
-    LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
-    return frequency;
-}
-
 // Reads every event waiting in the console's input; true when a Ctrl-Break
 // was passed on. False in `alive` when the input is gone.
 bool ReadInput(bool& alive) {
@@ -109,14 +103,6 @@ bool HangupArrived() { return hangupArrived.load(); }
 
 void SignalEnded() {
     if (endedEvent != nullptr) SetEvent(endedEvent);
-}
-
-int64_t WindowsNowUs() {
-    static const LARGE_INTEGER frequency = CounterFrequency();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<int64_t>(now.QuadPart / frequency.QuadPart * 1000000 +
-                                now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
 }
 
 void WindowsWait(int64_t deadlineUs, bool stopOnKey) {
