@@ -12,36 +12,11 @@
 #include <string>
 
 #include "../appfile/save_fixture.h"
+#include "../appfile/two_applications.h"
 
 namespace {
 
 constexpr int SavesEach = 40;
-
-void LongApplication() {
-    Answers = AnswersRecord{};
-    Answers.FirstName = "Alex";
-    Answers.LastName = "Longfellow";
-    Answers.BbsName = "The Very Long Name Of A Board In A Far Away Town";
-    Answers.Address = "1234 Long Winding Road Past The Old Mill, Building 7";
-    Answers.SupportsV32b = 'Y';
-    Answers.SupportsV42b = 'Y';
-    Answers.WantsBreGame = 'Y';
-    for (std::string& echo : Answers.EchoChoices) echo = 'Y';
-}
-
-void ShortApplication() {
-    Answers = AnswersRecord{};
-    Answers.FirstName = "Alex";
-    Answers.BbsName = "Hut";
-}
-
-std::string SavedAlone(void (*answers)()) {
-    answers();
-    SaveWithKeys();
-    std::string saved = ReadWholeFile("Alex.APP");
-    DeleteFileA("Alex.APP");
-    return saved;
-}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
