@@ -77,15 +77,24 @@ TEST(WineDoor, TypicalRunOnPipesAsTheLinuxDoorsAndSavesInTheCallersFolder) {
     }
 }
 
+// The hang-up is the door's end as any other: the log has its end line, and
+// the caller's folder, which holds nothing, is gone.
 TEST(WineDoor, ACallerWhoHangsUpIsCarrierLoss) {
     ASSERT_EQ(WineSetupProblem(), "");
+    const std::string directory = MakeTempDirectory();
+    BbsOptions options = WineDoorOptions(directory);
+    options.Args.insert(options.Args.end(), {"--log", "door.log"});
     BbsClient client;
-    ASSERT_TRUE(client.Start(WineDoorOptions(MakeTempDirectory()))) << client.Error();
+    ASSERT_TRUE(client.Start(options)) << client.Error();
     ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
     client.CloseLink();
     ExitResult end = client.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited);
     EXPECT_EQ(end.Code, 129);
+    struct stat st {};
+    EXPECT_NE(stat((directory + "/42").c_str(), &st), 0) << "the caller's empty folder stayed";
+    const std::string log = ReadWholeFile(directory + "/door.log");
+    EXPECT_NE(log.find("]: end: status 129, node 1, record 42"), std::string::npos) << log;
 }
 
 TEST(WineDoor, BadDropFilesAreRefusedWithOneLine) {
