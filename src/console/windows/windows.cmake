@@ -1,9 +1,10 @@
 # The Windows console: the screen, keys, colours and tones through the
 # console API and the wave output; vornapp.exe on top of it.
 file(GLOB VORN_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-# The link's transport and the clock are in the core (windows_core.cmake).
+# The link's transport, the clock and the control events are in the core
+# (windows_core.cmake).
 list(REMOVE_ITEM VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/windows_link_transport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windows_clock.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/windows_clock.cpp ${CMAKE_CURRENT_LIST_DIR}/windows_control_events.cpp)
 # The tone's timing is the same as on Linux: the timeline is plain code.
 list(APPEND VORN_WINDOWS_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/tone_timeline.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/console/speaker/output_start.cpp)

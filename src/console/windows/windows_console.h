@@ -25,16 +25,6 @@ void WindowsPresent();
 // the program's buffer and to `other`, the console's own.
 void RestoreColourTable(HANDLE other);
 
-// Control events (Ctrl-C, Ctrl-Break, the window closed), noted by the
-// handler's thread and acted on by the wait.
-void InstallControlHandler();
-void RemoveControlHandler();
-HANDLE WakeEvent();
-// Passes a Ctrl-Break on to the console; true when there was one.
-bool TakeBreak();
-bool HangupArrived();
-// Lets a closing window's handler go: the program has ended.
-void SignalEnded();
 // The window was closed (or the input went away): ends the program as a
 // hang-up does on Linux, with status 129.
 [[noreturn]] void EndOnHangup();

@@ -13,4 +13,5 @@ file(GLOB VORN_CORE_WINDOWS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/app/windows/*.cpp)
 list(APPEND VORN_CORE_SOURCES ${VORN_CORE_WINDOWS_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_link_transport.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_clock.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_clock.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_control_events.cpp)

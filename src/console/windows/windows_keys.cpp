@@ -2,45 +2,18 @@
 // input and on an event the control handler sets, so it costs nothing
 // between events. Control events arrive on a thread of the system's: the
 // handler only notes them and wakes the wait, which acts on them.
-#include <atomic>
-
 #include "console/console.h"
 #include "console/windows/windows_console.h"
+#include "console/windows/windows_control_events.h"
 #include "console/windows/windows_key_map.h"
 
 namespace {
 
-std::atomic<bool> breakArrived{false};
-std::atomic<bool> hangupArrived{false};
-HANDLE wakeEvent = nullptr;
-// Set once the program has ended on a hang-up (or is about to): the
-// handler's thread may return and let the system end the process.
-HANDLE endedEvent = nullptr;
-bool handlerInstalled = false;
-
-// How long the handler holds a closing window open for the program to end
-// by itself; the system allows about five seconds.
-constexpr DWORD HangupGraceMs = 3000;
-
-BOOL WINAPI OnControl(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        breakArrived = true;
-        SetEvent(wakeEvent);
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        hangupArrived = true;
-        SetEvent(wakeEvent);
-        // The process ends when this returns: give the program time to end
-        // with its own status first.
-        WaitForSingleObject(endedEvent, HangupGraceMs);
-        ExitProcess(129);
-    default:
-        return FALSE;
-    }
+// Passes a Ctrl-Break on to the console; true when there was one.
+bool TakeBreak() {
+    if (!TakeControlBreak()) return false;
+    SignalBreak();
+    return true;
 }
 
 // Reads every event waiting in the console's input; true when a Ctrl-Break
@@ -80,35 +53,10 @@ bool ReadInput(bool& alive) {
 
 }  // namespace
 
-void InstallControlHandler() {
-    if (wakeEvent == nullptr) wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (endedEvent == nullptr) endedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    handlerInstalled = SetConsoleCtrlHandler(OnControl, TRUE) != 0;
-}
-
-void RemoveControlHandler() {
-    if (handlerInstalled) SetConsoleCtrlHandler(OnControl, FALSE);
-    handlerInstalled = false;
-}
-
-HANDLE WakeEvent() { return wakeEvent; }
-
-bool TakeBreak() {
-    if (!breakArrived.exchange(false)) return false;
-    SignalBreak();
-    return true;
-}
-
-bool HangupArrived() { return hangupArrived.load(); }
-
-void SignalEnded() {
-    if (endedEvent != nullptr) SetEvent(endedEvent);
-}
-
 void WindowsWait(int64_t deadlineUs, bool stopOnKey) {
     if (!ConsoleUp) return;
     for (;;) {
-        if (HangupArrived()) EndOnHangup();
+        if (ControlHangupArrived()) EndOnHangup();
         if (TakeBreak()) return;
         bool alive = true;
         if (ReadInput(alive)) return;
@@ -119,8 +67,8 @@ void WindowsWait(int64_t deadlineUs, bool stopOnKey) {
         // Rounded up: a wait never ends just before its deadline only to
         // wait again for nothing.
         DWORD timeout = deadlineUs < 0 ? INFINITE : static_cast<DWORD>((deadlineUs - now + 999) / 1000);
-        HANDLE handles[2] = {ConsoleIn, wakeEvent};
-        DWORD count = wakeEvent != nullptr ? 2 : 1;
+        HANDLE handles[2] = {ConsoleIn, ControlWakeEvent()};
+        DWORD count = handles[1] != nullptr ? 2 : 1;
         if (WaitForMultipleObjects(count, handles, FALSE, timeout) == WAIT_FAILED) EndOnHangup();
     }
 }

@@ -10,17 +10,15 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console/ansi/link_transport.h"
 #include "console/windows/windows_clock.h"
+#include "console/windows/windows_control_events.h"
 
 namespace {
 
-// A closed console window: the status of a hang-up.
-constexpr int HangupStatus = 129;
 // The most written to a socket at once after select() found room.
 constexpr size_t SocketChunk = 4096;
 // Past this many bytes the reader leaves the rest in the link until the
@@ -33,10 +31,6 @@ constexpr int64_t RoomRecheckUs = 20000;
 bool isSocket = false;
 SOCKET linkSocket = INVALID_SOCKET;
 
-std::atomic<bool> breakArrived{false};
-std::atomic<bool> hangupArrived{false};
-HANDLE wakeEvent = nullptr;
-
 // Shared with the reader's thread.
 SRWLOCK arrivedLock = SRWLOCK_INIT;
 std::string arrived;      // guarded by arrivedLock
@@ -44,26 +38,6 @@ bool linkClosed = false;  // guarded by arrivedLock
 HANDLE inputEvent = nullptr;
 HANDLE roomEvent = nullptr;  // the program took what the reader had
 HANDLE reader = nullptr;
-
-BOOL WINAPI OnControl(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        breakArrived = true;
-        SetEvent(wakeEvent);
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        hangupArrived = true;
-        SetEvent(wakeEvent);
-        // The process ends when this returns; the wait ends it first.
-        Sleep(3000);
-        ExitProcess(HangupStatus);
-    default:
-        return FALSE;
-    }
-}
 
 DWORD WINAPI ReadLink(void*) {
     char bytes[4096];
@@ -96,8 +70,7 @@ DWORD WINAPI ReadLink(void*) {
 }
 
 void Open(const AnsiLinkSettings& settings) {
-    if (wakeEvent == nullptr) wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    SetConsoleCtrlHandler(OnControl, TRUE);
+    InstallControlHandler();
     // Pauses and frames to the millisecond.
     timeBeginPeriod(1);
     WSADATA data;
@@ -174,7 +147,7 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
     if (wantRoom) deadlineUs = deadlineUs < 0 ? now + RoomRecheckUs : std::min(deadlineUs, now + RoomRecheckUs);
     DWORD timeout = INFINITE;
     if (deadlineUs >= 0) timeout = static_cast<DWORD>((deadlineUs > now ? deadlineUs - now + 999 : 0) / 1000);
-    HANDLE events[2] = {inputEvent, wakeEvent};
+    HANDLE events[2] = {inputEvent, ControlWakeEvent()};
     DWORD ready = WaitForMultipleObjects(wantInput ? 2 : 1, wantInput ? events : events + 1, FALSE, timeout);
     if (ready == WAIT_FAILED) return WokeHangUp;
     unsigned woke = wantInput && InputHeld() ? WokeInput : 0;
@@ -184,8 +157,8 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
 
 LinkSignals TakeSignals() {
     LinkSignals signals;
-    if (hangupArrived) signals.EndStatus = HangupStatus;
-    signals.Break = breakArrived.exchange(false);
+    if (ControlHangupArrived()) signals.EndStatus = ControlHangupStatus;
+    signals.Break = TakeControlBreak();
     return signals;
 }
 
@@ -194,7 +167,9 @@ void PrepareEmergencyRestore(std::string_view) {}
 [[noreturn]] void Exit(int status) {
     std::fflush(nullptr);
     // Not exit(): the reader's thread may sit in a read of the link, and
-    // the C library's exit would wait on nothing but itself.
+    // the C library's exit would wait on nothing but itself. A closing
+    // window's handler is not let go early: its grace period is the link's
+    // time to end by itself, and this ends the process first.
     std::_Exit(status);
 }
 

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/windows/windows_backend.h"
 #include "console/windows/windows_console.h"
+#include "console/windows/windows_control_events.h"
 #include "console/windows/windows_tone.h"
 
 HANDLE ConsoleIn = INVALID_HANDLE_VALUE;
