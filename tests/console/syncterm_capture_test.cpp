@@ -17,8 +17,12 @@
 namespace {
 
 std::string FixturePath(const std::string& name) {
+#ifdef SYNCTERM_FIXTURES_DIR
+    return std::string(SYNCTERM_FIXTURES_DIR) + "/" + name;
+#else
     std::string here = __FILE__;
     return here.substr(0, here.find_last_of("/\\") + 1) + "fixtures/syncterm/" + name;
+#endif
 }
 
 std::string ReadFixture(const std::string& name) {
