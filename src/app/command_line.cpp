@@ -17,6 +17,11 @@ bool Refuse(std::FILE* err, const char* format, std::string_view what) {
     return false;
 }
 
+// The options that take the next argument as their value.
+bool TakesValue(std::string_view arg) {
+    return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes";
+}
+
 // A whole number of minutes, 1 to a day, digits only.
 bool ReadMinutes(std::string_view text, int& minutes) {
     if (text.empty() || text.size() > 4) return false;
@@ -38,11 +43,9 @@ std::string LogFileNamed(int argc, const char* const* argv) {
     std::string log;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--door32" || arg == "--dropfile" || arg == "--idle-minutes") {
-            ++i;  // a value, whatever it looks like
-        } else if (arg == "--log" && argv[i + 1][0] != '\0') {
-            log = argv[++i];
-        }
+        if (!TakesValue(arg)) continue;
+        ++i;  // a value, whatever it looks like
+        if (arg == "--log" && argv[i][0] != '\0') log = argv[i];
     }
     return log;
 }
@@ -61,7 +64,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             parsed.AnsiBbs = true;
         } else if (arg == "--stdio") {
             parsed.Stdio = true;
-        } else if (arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes") {
+        } else if (TakesValue(arg)) {
             if (i + 1 >= argc) return Refuse(err, "vornapp: option '%.*s' needs a value", arg);
             std::string_view value = argv[++i];
             if (arg == "--door32" || arg == "--dropfile") {

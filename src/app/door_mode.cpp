@@ -42,11 +42,9 @@ int64_t MinuteUs() {
 
 // Who the log's lines are about.
 std::string runNames;
-bool ended = false;
 
+// The link runs it once, however the door ends.
 void EndOfDoorRun(int status) {
-    if (ended) return;
-    ended = true;
     LeaveCallerFolder();
     DoorLog("end: status " + std::to_string(status) + ", " + runNames);
 }
@@ -102,6 +100,4 @@ int RunDoor(const CommandLine& commandLine) {
     ConfigureAnsiLink(settings);
     UseBackend(AnsiLinkBackend);
     RunMainMenu(StartDoorLimits);
-    EndOfDoorRun(0);
-    return 0;
 }
