@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/door32_file.h"
-#include "app/door_sys_file.h"
-#include "app/dorinfo_file.h"
-#include "app/drop_file.h"
+#include "door/door32_file.h"
+#include "door/door_sys_file.h"
+#include "door/dorinfo_file.h"
+#include "door/drop_file.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/command_line.h"
 #include "app/device_choice.h"
-#include "app/door_log.h"
-#include "app/door_mode.h"
+#include "door/door_log.h"
+#include "door/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
 

@@ -1,4 +1,4 @@
-#include "app/drop_file_lines.h"
+#include "door/drop_file_lines.h"
 
 bool SplitDropLines(std::string_view text, int needed, int wanted, const char* format,
                     std::vector<std::string_view>& lines, DropProblem& problem) {

@@ -1,8 +1,8 @@
-#include "app/door32_file.h"
+#include "door/door32_file.h"
 
 #include <vector>
 
-#include "app/door_system.h"
+#include "door/door_system.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/door32_file.h"
+#include "door/door32_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "app/door_caller.h"
-#include "app/drop_file_lines.h"
+#include "door/door_caller.h"
+#include "door/drop_file_lines.h"
 
 // Lines used: 7 and 8 the caller's first and last name, 10 the emulation
 // (0 plain text, 1 ANSI, 2 ANSI colour), 12 the minutes left. Line 4 (the

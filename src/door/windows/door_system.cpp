@@ -1,4 +1,4 @@
-#include "app/door_system.h"
+#include "door/door_system.h"
 
 #include <winsock2.h>
 #include <windows.h>

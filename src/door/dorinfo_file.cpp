@@ -1,9 +1,9 @@
-#include "app/dorinfo_file.h"
+#include "door/dorinfo_file.h"
 
 #include <string>
 #include <vector>
 
-#include "app/door_sys_file.h"
+#include "door/door_sys_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The drop file as door mode reads it: from disk, its format told by its
 // name or content, and each host's own file (as that host writes it, kept
 // under dropfiles/) accepted in the mode the README gives for that host.
-#include "app/drop_file.h"
+#include "door/drop_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

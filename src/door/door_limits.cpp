@@ -1,4 +1,4 @@
-#include "app/door_limits.h"
+#include "door/door_limits.h"
 
 #include <string>
 

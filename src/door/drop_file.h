@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/door_caller.h"
+#include "door/door_caller.h"
 
 // The bytes of the file at `path`, at most what the longest drop file needs
 // and a little more. On failure: false, and `message` is the whole line

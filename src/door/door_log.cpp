@@ -1,12 +1,12 @@
-#include "app/door_log.h"
+#include "door/door_log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "app/door_system.h"
-#include "app/drop_file_lines.h"
+#include "door/door_system.h"
+#include "door/drop_file_lines.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/door_caller.h"
-#include "app/drop_file_lines.h"
+#include "door/door_caller.h"
+#include "door/drop_file_lines.h"
 
 enum class DoorCommType : uint8_t { Local = 0, Serial = 1, Telnet = 2 };
 

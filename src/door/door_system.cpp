@@ -1,4 +1,4 @@
-#include "app/door_system.h"
+#include "door/door_system.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -3,18 +3,18 @@
 // then the whole program on the ANSI-BBS link. Nothing reaches the caller
 // before every check has passed. At the end, however the program ends, the
 // sysop's log gets its line and a caller's folder that holds nothing goes.
-#include "app/door_mode.h"
+#include "door/door_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "app/door_caller.h"
-#include "app/door_limits.h"
-#include "app/door_log.h"
-#include "app/door_system.h"
-#include "app/drop_file.h"
+#include "door/door_caller.h"
+#include "door/door_limits.h"
+#include "door/door_log.h"
+#include "door/door_system.h"
+#include "door/drop_file.h"
 #include "app/main_menu.h"
 #include "console/ansi/ansi_link.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/door_caller.h"
-#include "app/door_sys_file.h"
-#include "app/dorinfo_file.h"
+#include "door/door_caller.h"
+#include "door/door_sys_file.h"
+#include "door/dorinfo_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "app/door_caller.h"
-#include "app/drop_file_lines.h"
+#include "door/door_caller.h"
+#include "door/drop_file_lines.h"
 
 // Lines used: 1 the comm port (COM0: local, COMn: a port the host serves),
 // 4 the node, 19 the minutes left, 20 the graphics mode (GR ANSI, NG none,

@@ -1,4 +1,4 @@
-#include "app/door_caller.h"
+#include "door/door_caller.h"
 
 namespace {
 

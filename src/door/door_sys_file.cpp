@@ -1,4 +1,4 @@
-#include "app/door_sys_file.h"
+#include "door/door_sys_file.h"
 
 #include <string>
 #include <vector>

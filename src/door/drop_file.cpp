@@ -1,4 +1,4 @@
-#include "app/drop_file.h"
+#include "door/drop_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/door32_file.h"
-#include "app/door_sys_file.h"
-#include "app/dorinfo_file.h"
-#include "app/drop_file_lines.h"
+#include "door/door32_file.h"
+#include "door/door_sys_file.h"
+#include "door/dorinfo_file.h"
+#include "door/drop_file_lines.h"
 
 namespace {
 

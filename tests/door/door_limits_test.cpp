@@ -3,7 +3,7 @@
 // caller is sent, and how often the link woke on the way there.
 #include <gtest/gtest.h>
 
-#include "app/door_limits.h"
+#include "door/door_limits.h"
 #include "app/main_menu.h"
 #include "console/link_script.h"
 #include "screens/intro.h"
