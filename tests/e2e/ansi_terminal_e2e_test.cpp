@@ -35,6 +35,27 @@ bool SameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
 }
 
+// Code page 437 bytes on this terminal are not what libvterm shows, so these
+// tests wait on the bytes themselves: each text after the one before it.
+bool WaitForOutputInOrder(PtyTerminal& term, const std::vector<std::string>& texts) {
+    return term.WaitUntil(
+        [&] {
+            size_t at = 0;
+            for (const std::string& text : texts) {
+                at = term.Output().find(text, at);
+                if (at == std::string::npos) return false;
+                at += text.size();
+            }
+            return true;
+        },
+        Timeout);
+}
+
+// The continue prompt drawn and its animation's first frame after it; the
+// main menu's box drawn to its last corner (code page 437 217).
+const std::vector<std::string> PromptAnimating = {"continue!", "En"};
+const std::vector<std::string> MenuDrawn = {"Apply to Vorn Net", "Quit", "\xD9"};
+
 class AnsiTerminal : public ::testing::TestWithParam<LocalKind> {
 protected:
     void Start() {
@@ -45,20 +66,14 @@ protected:
         ASSERT_TRUE(term.Start(options)) << term.Error();
     }
 
-    bool OutputHas(const std::string& text) {
-        return term.WaitUntil([&] { return term.Output().find(text) != std::string::npos; }, Timeout);
-    }
-
     PtyTerminal term;
 };
 
 TEST_P(AnsiTerminal, SendsCodePage437AndGivesTheTerminalBack) {
     Start();
-    ASSERT_TRUE(OutputHas("continue!")) << term.Output().substr(0, 400);
-    term.WaitForSettle(150, Timeout);
+    ASSERT_TRUE(WaitForOutputInOrder(term, PromptAnimating)) << term.Output().substr(0, 400);
     term.SendKey(PtyKey::Enter);
-    ASSERT_TRUE(OutputHas("Apply to Vorn Net")) << "no main menu";
-    term.WaitForSettle(200, Timeout);
+    ASSERT_TRUE(WaitForOutputInOrder(term, MenuDrawn)) << "no main menu";
     term.SendKey(PtyKey::Escape);
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited) << "signal " << end.Signal;
@@ -109,12 +124,10 @@ TEST(DoorOnATerminal, RunsInRawModeAndGivesTheModesBack) {
     PtyOptions options = VornappOptions(80, 25, directory);
     options.Args = {"--door32", "DOOR32.SYS", "--stdio"};
     ASSERT_TRUE(term.Start(options)) << term.Error();
-    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("continue!") != std::string::npos; }, Timeout));
+    ASSERT_TRUE(WaitForOutputInOrder(term, PromptAnimating));
     EXPECT_FALSE(SameModes(term.Modes(), term.InitialModes())) << "not in raw mode";
-    term.WaitForSettle(150, Timeout);
     term.SendKey(PtyKey::Enter);
-    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("Apply to Vorn Net") != std::string::npos; }, Timeout));
-    term.WaitForSettle(200, Timeout);
+    ASSERT_TRUE(WaitForOutputInOrder(term, MenuDrawn));
     term.SendKey(PtyKey::Escape);
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited);

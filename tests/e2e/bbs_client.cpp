@@ -265,6 +265,19 @@ bool BbsClient::WaitForText(std::string_view text, int timeoutMs, int row) {
         timeoutMs);
 }
 
+bool BbsClient::WaitForLinkTaken(int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            if (writeFd_ < 0) return false;
+            // A socket counts what it sent that the other side has not read;
+            // a pipe what it holds.
+            int left = 0;
+            unsigned long request = options_.Link == BbsLink::Socket ? TIOCOUTQ : FIONREAD;
+            return ioctl(writeFd_, request, &left) == 0 && left == 0;
+        },
+        timeoutMs);
+}
+
 bool BbsClient::WaitForSettle(int quietMs, int timeoutMs) {
     int64_t end = NowMs() + timeoutMs;
     int64_t lastOutput = NowMs();
@@ -390,8 +403,10 @@ ExitResult BbsClient::WaitForExit(int timeoutMs) {
         else
             usleep(5000);
     }
-    while (readFd_ >= 0 && Pump(0) > 0) {
-    }
+    // Everything the door wrote is in the link before its end closes: read
+    // up to the end (on a throttled link, as fast as the line carries it).
+    int64_t drainEnd = std::max(end, NowMs() + 5000);
+    while (readFd_ >= 0 && NowMs() < drainEnd) Pump(10);
     ReadStderr();
     return result_;
 }

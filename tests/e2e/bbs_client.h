@@ -83,6 +83,10 @@ public:
     size_t Pump(int timeoutMs = 0);
     bool WaitUntil(const std::function<bool()>& pred, int timeoutMs);
     bool WaitForText(std::string_view text, int timeoutMs, int row = 0);
+    // Waits until the door has read every byte sent to it so far (none is
+    // left in the link), reading its output meanwhile. False on timeout.
+    bool WaitForLinkTaken(int timeoutMs);
+    // Quiet for quietMs; only for a test of quiet itself (see PtyTerminal).
     bool WaitForSettle(int quietMs, int timeoutMs);
 
     // The screen: UTF-8 text of the glyphs, 1-based column and row.
@@ -113,6 +117,8 @@ public:
 
     // The caller hangs up.
     void CloseLink();
+    // Waits for the door to end; then reads the link to its end, so that
+    // everything the door wrote has arrived.
     ExitResult WaitForExit(int timeoutMs);
     bool Running();
 

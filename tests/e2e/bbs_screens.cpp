@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbs_client.h"
+#include "vornapp_session.h"
 
 namespace {
 
@@ -44,13 +45,7 @@ bool MainMenuShown(const BbsClient& client) {
 }
 
 bool WaitForMainMenu(BbsClient& client, int timeoutMs) {
-    int64_t deadline = PtyTerminal::NowUs() / 1000 + timeoutMs;
-    auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - PtyTerminal::NowUs() / 1000)); };
-    while (client.WaitUntil([&] { return MainMenuShown(client); }, left())) {
-        if (client.WaitForSettle(150, left()) && MainMenuShown(client)) return true;
-        if (left() == 0) return false;
-    }
-    return false;
+    return client.WaitUntil([&] { return MainMenuWaiting(client); }, timeoutMs);
 }
 
 std::string DescribeScreen(const BbsClient& client) {

@@ -109,8 +109,10 @@ StreamsRun RunWithStreams(const std::vector<std::string>& args, Stream in, Strea
     } else if (WIFEXITED(waitStatus)) {
         run.Status = WEXITSTATUS(waitStatus);
     }
-    usleep(20000);
-    ReadAvailable(master, run.OnTerminal);
+    // Everything the program wrote: the pipes to their end (every writer
+    // has gone), the terminal up to what it holds.
+    ReadPtyToEnd(master, slave, 5000, [&](const char* bytes, size_t length) { run.OnTerminal.append(bytes, length); });
+    for (int fd : {outPipe[0], errPipe[0]}) fcntl(fd, F_SETFL, 0);
     ReadAvailable(outPipe[0], run.Out);
     ReadAvailable(errPipe[0], run.Err);
     if (out == Stream::Terminal) run.Out = run.OnTerminal;

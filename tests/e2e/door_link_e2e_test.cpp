@@ -160,7 +160,7 @@ TEST_F(DoorLink, HangingUpAsTheSaveBeginsLeavesTheWholeFile) {
     ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     ASSERT_TRUE(client.WaitForText("Cool......", Timeout, 1)) << DescribeScreen(client);
-    client.WaitForSettle(150, Timeout);
+    ASSERT_TRUE(WaitForPromptAnimating(client, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     // Hung up as soon as the file is there: the save goes on to its end.
     const std::string file = options.Directory + "/9/.APP";  // no first name typed
@@ -210,8 +210,8 @@ TEST_F(DoorLink, TelnetCommandsAreTakenOut) {
         "\xff\xf1";                             // IAC NOP
     client.SendRaw(std::string(commands, sizeof commands - 1));
     client.SendRaw("12 Main");
-    client.SendRaw(std::string("\xff\xfa\x18\x00", 4));  // a subnegotiation split across writes
-    client.WaitForSettle(100, Timeout);
+    client.SendRaw(std::string("\xff\xfa\x18\x00", 4));  // a subnegotiation split across reads
+    ASSERT_TRUE(client.WaitForLinkTaken(Timeout));
     client.SendRaw(std::string("ANSI\xff\xf0", 6));
     // IAC IAC is the data byte 255, which no field takes.
     client.SendRaw(std::string(" St.\xff\xff!", 7));
@@ -230,7 +230,7 @@ TEST_F(DoorLink, TheCallersTimeRunsOutAfterAWarningAndTheSaveStays) {
     ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     ASSERT_TRUE(client.WaitForText("Cool......", Timeout, 1)) << DescribeScreen(client);
-    client.WaitForSettle(150, Timeout);
+    ASSERT_TRUE(WaitForPromptAnimating(client, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     const std::string file = options.Directory + "/7/.APP";  // no first name typed
     struct stat st {};
@@ -279,8 +279,7 @@ TEST_F(DoorLink, AFadeOnASlowLinkStillEndsOnBlack) {
     options.Cterm = true;
     options.BytesPerSecond = 960;
     StartDoor();
-    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
-    client.WaitForSettle(150, Timeout);
+    ASSERT_TRUE(WaitForPromptAnimating(client, Timeout)) << DescribeScreen(client);
     const size_t before = client.Output().size();
     client.Send("\r");
     ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
@@ -311,13 +310,16 @@ TEST_F(DoorLink, AFadeOnASlowLinkStillEndsOnBlack) {
 }  // namespace
 
 // ESCDELAY sets the door's lone-Escape wait: an arrow key whose bytes come
-// 120 ms apart on a slow link is an arrow with ESCDELAY=400, not an Escape
-// that ends the menu.
+// 120 ms apart on a slow link (more than the usual wait of 50 ms) is an
+// arrow with ESCDELAY=1000, not an Escape that ends the menu. The gap is
+// what is tested, so it is real time, counted from when the door has read
+// the Escape; a second ESCDELAY is room for a busy machine to be late.
 TEST_F(DoorLink, EscDelayKeepsASplitArrowKeyAnArrow) {
-    options.Env = {{"ESCDELAY", "400"}};
+    options.Env = {{"ESCDELAY", "1000"}};
     StartDoor();
     ToMainMenu();
     client.Send("\033");
+    ASSERT_TRUE(client.WaitForLinkTaken(Timeout));
     usleep(120000);
     client.Send("[B");
     ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 2; }, Timeout)) << DescribeScreen(client);

@@ -60,9 +60,7 @@ bool DriveTypicalRun(Term& term, const std::string& savedFile, DoorRunRecord& re
         return false;
     };
     auto prompt = [&](DoorStop stop) {
-        if (!term.WaitUntil([&] { return IntroPromptShown(term); }, timeoutMs))
-            return fail(std::string("no prompt at ") + DoorStopNames[stop]);
-        term.WaitForSettle(150, timeoutMs);
+        if (!WaitForPromptAnimating(term, timeoutMs)) return fail(std::string("no prompt at ") + DoorStopNames[stop]);
         record.Screens[stop] = TakeSnapshot(term);
         return true;
     };

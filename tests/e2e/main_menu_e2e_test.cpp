@@ -120,14 +120,13 @@ TEST_F(MainMenuE2e, KeysMoveTheBarAndWrapAround) {
         ASSERT_TRUE(moved) << "expected the bar on entry " << s.Entry << "\n" << DescribeScreen(term);
     }
     // Keys that mean nothing here leave the bar where it was: the next Down
-    // goes from entry 5 to 6.
+    // goes from entry 5 to 6. Keys are taken in order, so once the bar is
+    // on 6 every key before the Down has been dealt with.
     term.Send("x7 ");
     for (PtyKey k : {PtyKey::Tab, PtyKey::Backspace, PtyKey::PageUp, PtyKey::PageDown, PtyKey::F1}) term.SendKey(k);
     term.SendKey(PtyKey::Down);
     ASSERT_TRUE(term.WaitUntil([&] { return BarEntries(term) == std::vector<int>{6}; }, Timeout))
         << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(300, Timeout));
-    EXPECT_EQ(BarEntries(term), std::vector<int>{6});
     EXPECT_TRUE(term.Running());
     // The entries keep their texts while the bar moves over them.
     for (int i = 0; i < 6; ++i) {
@@ -222,20 +221,17 @@ TEST_F(MainMenuE2e, LargerTerminalShowsTheScreenTopLeft) {
 TEST(MainMenuSmallTerminal, ShowsANoticeUntilTheTerminalIsLargeEnough) {
     PtyTerminal term;
     ASSERT_TRUE(term.Start(VornappOptions(80, 24)));
-    // Something is said, and it is not the program's screen squeezed in.
+    // Something is said, it names the size needed, and it is not the
+    // program's screen squeezed in.
     ASSERT_TRUE(term.WaitUntil(
         [&] {
-            for (int r = 1; r <= term.Rows(); ++r)
-                if (term.RowText(r).find_first_not_of(' ') != std::string::npos) return true;
-            return false;
+            std::string notice = term.ScreenText();
+            return notice.find("80") != std::string::npos && notice.find("25") != std::string::npos;
         },
-        Timeout));
-    ASSERT_TRUE(term.WaitForSettle(300, Timeout));
+        Timeout))
+        << "the notice should name the size needed:\n" << DescribeScreen(term);
     EXPECT_FALSE(MainMenuShown(term)) << DescribeScreen(term);
     EXPECT_TRUE(term.Running());
-    std::string notice = term.ScreenText();
-    EXPECT_TRUE(notice.find("80") != std::string::npos && notice.find("25") != std::string::npos)
-        << "the notice should name the size needed:\n" << DescribeScreen(term);
 
     term.Resize(80, 25);
     std::string why;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -396,7 +397,51 @@ bool PtyTerminal::ReapIfEnded(bool block) {
         result_.Signalled = true;
         result_.Signal = WTERMSIG(status);
     }
+    ReadToEnd();
     return true;
+}
+
+void PtyTerminal::ReadToEnd() {
+    ReadPtyToEnd(master_, slave_, ReadToEndMs, [&](const char* bytes, size_t length) { Feed(bytes, length); });
+}
+
+bool ReadPtyToEnd(int master, int slave, int timeoutMs, const std::function<void(const char*, size_t)>& take) {
+    // An APC string, which a terminal shown it by mistake would swallow.
+    static constexpr std::string_view Mark = "\033_vornapp-e2e-end\033\\";
+    if (master < 0 || slave < 0) return false;
+    int flags = fcntl(slave, F_GETFL);
+    fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+    std::string_view unsent = Mark;
+    std::string pending;
+    bool found = false;
+    const int64_t deadline = PtyTerminal::NowUs() + int64_t{timeoutMs} * 1000;
+    while (!found && PtyTerminal::NowUs() < deadline) {
+        while (!unsent.empty()) {
+            ssize_t n = write(slave, unsent.data(), unsent.size());
+            if (n <= 0) break;  // the pty is full: read some first
+            unsent.remove_prefix(static_cast<size_t>(n));
+        }
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0 || (p.revents & POLLIN) == 0) continue;
+        char buffer[16384];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        pending.append(buffer, static_cast<size_t>(n));
+        size_t at = pending.find(Mark);
+        if (at != std::string::npos) {
+            // Anything behind the mark comes from a process still holding
+            // the terminal; it is output all the same.
+            pending.erase(at, Mark.size());
+            found = true;
+        }
+        // Keep back only what could be the start of the mark.
+        size_t keep = found ? 0 : std::min(pending.size(), Mark.size() - 1);
+        take(pending.data(), pending.size() - keep);
+        pending.erase(0, pending.size() - keep);
+    }
+    if (!pending.empty()) take(pending.data(), pending.size());
+    fcntl(slave, F_SETFL, flags);
+    return found;
 }
 
 bool PtyTerminal::Running() {
@@ -421,7 +466,6 @@ ExitResult PtyTerminal::WaitForExit(int timeoutMs) {
             poll(&none, 1, 10);
         }
     }
-    Pump(0);  // whatever it wrote last
     return result_;
 }
 

@@ -6,7 +6,7 @@
 //   term.Start({.Program = VornappPath()});        // 80x25, xterm-256color
 //   term.WaitForText("Quit", 10000);               // polls the pty, no sleeps
 //   term.SendKey(PtyKey::Down);
-//   term.WaitForSettle(100, 5000);                 // quiet for 100 ms
+//   term.WaitUntil([&] { return term.CursorRow() == 11; }, 5000);
 //   std::string row = term.RowText(11);            // UTF-8, 1-based rows
 //   PtyCell cell = term.CellAt(30, 11);            // 1-based column, row
 //   ExitResult end = term.WaitForExit(5000);
@@ -84,6 +84,13 @@ struct ExitResult {
 // Ended by the signal itself, or by an exit with the shell's 128 + signal.
 bool EndedBy(const ExitResult& end, int signal);
 
+// Reads the master side of a pty until everything written to its slave side
+// so far has come out, handing it to `take`. A program that has ended may
+// have written bytes the kernel has not passed on yet, so an empty read
+// proves nothing; a mark written to the slave side now comes out behind all
+// of them (and is not handed on). False if it did not within timeoutMs.
+bool ReadPtyToEnd(int master, int slave, int timeoutMs, const std::function<void(const char*, size_t)>& take);
+
 class PtyTerminal {
 public:
     PtyTerminal();
@@ -114,7 +121,11 @@ public:
     // Waits until some row contains the text (UTF-8). Row 0: any row.
     bool WaitForText(std::string_view text, int timeoutMs, int row = 0);
     // Waits until the program has written nothing for quietMs. False if it
-    // kept writing for the whole timeout.
+    // kept writing for the whole timeout. Only for a test of quiet itself
+    // (nothing more may come): a busy machine can make a pause look like
+    // quiet, and a screen that animates is never quiet. To know a screen is
+    // complete, wait for what it shows (WaitUntil, WaitForText, and the
+    // screens' own waits in vornapp_session.h).
     bool WaitForSettle(int quietMs, int timeoutMs);
 
     // The screen as the terminal shows it.
@@ -148,7 +159,9 @@ public:
     bool MasterOpen() const { return master_ >= 0; }
 
     // Waits for the program to end, reading its output meanwhile. Once it
-    // has ended, further calls return the same result.
+    // has ended, further calls return the same result. When it is seen to
+    // have ended (here or by Running), everything it wrote before has been
+    // read and shown: a test looks at the last screen right away.
     ExitResult WaitForExit(int timeoutMs);
     bool Running();
 
@@ -166,6 +179,8 @@ private:
     void FlushReplies();
     void WriteAll(std::string_view bytes);
     bool ReapIfEnded(bool block);
+    void ReadToEnd();
+    static constexpr int ReadToEndMs = 10000;
 
     friend struct PtyTerminalHooks;  // libvterm's callbacks
 

@@ -145,6 +145,8 @@ TEST(PtyTerminal, RecordsPaletteChangesAndBells) {
 TEST(PtyTerminal, WaitsForQuietOutput) {
     PtyTerminal term;
     ASSERT_TRUE(term.Start(Shell("printf a; sleep 0.2; printf b; sleep 30")));
+    // From the first output on, the shell's start-up is not in the gap.
+    ASSERT_TRUE(term.WaitForText("a", 10000));
     EXPECT_TRUE(term.WaitForSettle(1500, 20000));
     EXPECT_EQ(term.Text(1, 1, 2), "ab");
 

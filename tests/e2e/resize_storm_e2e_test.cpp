@@ -25,8 +25,11 @@ const std::pair<int, int> StormSizes[] = {
 constexpr int StormLength = 50;
 
 // The form's first seven fields and two digits of the eighth: the storm
-// ends in the middle of a field.
+// ends in the middle of a field. The next digit, typed once the window is
+// back at 80x25, shows when the program has dealt with the last resize
+// (it acts on a resize before it reads the keys that came after it).
 const std::string FirstKeys = std::string(TypicalFormKeys).substr(0, std::string(TypicalFormKeys).find("1234") + 2);
+const std::string CheckKey = std::string(TypicalFormKeys).substr(FirstKeys.size(), 1);
 
 struct FormScreens {
     ScreenSnapshot MidField;  // after FirstKeys
@@ -34,7 +37,7 @@ struct FormScreens {
 };
 
 bool MidFieldShown(const PtyTerminal& term) {
-    return term.Rows() == 25 && term.Columns() == 80 && term.Text(63, 14, 8) == "75001-12";
+    return term.Rows() == 25 && term.Columns() == 80 && term.Text(63, 14, 9) == "75001-123";
 }
 
 // Types the whole form; with a storm, the first part is typed a few keys
@@ -59,13 +62,12 @@ void TypeTheForm(PtyTerminal& term, const PtyOptions& options, bool storm, FormS
         term.Send(FirstKeys.substr(sent));
         term.Resize(80, 25);
     }
+    term.Send(CheckKey);
     ASSERT_TRUE(term.WaitUntil([&] { return MidFieldShown(term); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(300, Timeout));
     screens.MidField = TakeSnapshot(term);
 
-    term.Send(std::string(TypicalFormKeys).substr(FirstKeys.size()));
-    ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    term.Send(std::string(TypicalFormKeys).substr(FirstKeys.size() + CheckKey.size()));
+    ASSERT_TRUE(WaitForPromptAnimating(term, Timeout)) << DescribeScreen(term);
     screens.Finished = TakeSnapshot(term);
 }
 

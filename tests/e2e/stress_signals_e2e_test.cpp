@@ -27,6 +27,13 @@ bool FormFieldShows(const PtyTerminal& term, const std::string& text) {
     return term.Text(21, 11, static_cast<int>(text.size())) == text;
 }
 
+// The first field shows the text and waits for the next key: the cursor
+// stands just after it (it is placed last, once the screen is drawn).
+bool FieldWaitsAfter(const PtyTerminal& term, const std::string& text) {
+    return FormFieldShows(term, text) && term.CursorRow() == 11 &&
+           term.CursorColumn() == 21 + static_cast<int>(text.size());
+}
+
 // Inside the form's first field, with part of a name typed, waiting for
 // the next key.
 void ReachField(PtyTerminal& term) {
@@ -35,8 +42,7 @@ void ReachField(PtyTerminal& term) {
     term.SendKey(PtyKey::Enter);
     ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
     term.Send("The Quiet");
-    ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    ASSERT_TRUE(term.WaitUntil([&] { return FieldWaitsAfter(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
 }
 
 // In the middle of the fade that closes the intro: the palette has begun
@@ -245,8 +251,7 @@ TEST_F(SuspendUnderShell, InAFieldGoesOnWhereItWas) {
     term.SendKey(PtyKey::Enter);
     ASSERT_TRUE(term.WaitForText("BBS Name   :", Timeout)) << DescribeScreen(term);
     term.Send("The Quiet");
-    ASSERT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    ASSERT_TRUE(term.WaitUntil([&] { return FieldWaitsAfter(term, "The Quiet"); }, Timeout)) << DescribeScreen(term);
     const ScreenSnapshot before = TakeSnapshot(term);
     EXPECT_EQ(term.Modes().c_lflag & ICANON, 0u) << "the program reads keys one by one";
 
@@ -254,8 +259,12 @@ TEST_F(SuspendUnderShell, InAFieldGoesOnWhereItWas) {
     if (HasFatalFailure()) return;
     Continue();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
-    EXPECT_EQ(ScreenDifference(before, TakeSnapshot(term)), "") << DescribeScreen(term);
+    // Drawn again whole, the field waiting where it was.
+    EXPECT_TRUE(term.WaitUntil(
+        [&] { return FieldWaitsAfter(term, "The Quiet") && ScreenDifference(before, TakeSnapshot(term)).empty(); },
+        Timeout))
+        << ScreenDifference(before, TakeSnapshot(term)) << "\n"
+        << DescribeScreen(term);
     EXPECT_EQ(term.Modes().c_lflag & (ICANON | ECHO), 0u) << "keys no longer read one by one";
 
     term.Send(" Harbor\r");
@@ -300,14 +309,25 @@ TEST(SuspendWithoutJobControl, InAFieldGoesOn) {
     PtyTerminal term;
     ReachField(term);
     if (HasFatalFailure()) return;
-    const ScreenSnapshot before = TakeSnapshot(term);
+    // What the screen must be once Ctrl-Z and the keys after it are taken:
+    // the same, with those keys in the field in the colours of the others.
+    ScreenSnapshot expected = TakeSnapshot(term);
+    const ScreenCell typed = expected.Cells[10 * 80 + 20];
+    const std::string more = " Harbor";
+    for (size_t i = 0; i < more.size(); ++i)
+        expected.Cells[10 * 80 + 29 + i] = {std::string(1, more[i]), typed.Foreground, typed.Background};
     term.Send("\x1A");
-    term.WaitForSettle(300, Timeout);
+    // Keys are taken in order: once the next ones show, Ctrl-Z has been
+    // dealt with.
+    term.Send(more);
+    ASSERT_TRUE(term.WaitUntil([&] { return FieldWaitsAfter(term, "The Quiet" + more); }, Timeout))
+        << "the program stopped or lost the keys after Ctrl-Z, state " << ProcessState(term.Pid()) << "\n"
+        << DescribeScreen(term);
     ASSERT_TRUE(term.Running());
     EXPECT_NE(ProcessState(term.Pid()), 'T');
-    EXPECT_EQ(ScreenDifference(before, TakeSnapshot(term)), "") << DescribeScreen(term);
+    EXPECT_EQ(ScreenDifference(expected, TakeSnapshot(term)), "") << DescribeScreen(term);
     EXPECT_EQ(term.Modes().c_lflag & (ICANON | ECHO), 0u) << "keys no longer read one by one";
-    term.Send(" Harbor\r");
+    term.Send("\r");
     ASSERT_TRUE(term.WaitForText("First Name :", Timeout)) << DescribeScreen(term);
     EXPECT_TRUE(term.WaitUntil([&] { return FormFieldShows(term, "The Quiet Harbor "); }, Timeout))
         << DescribeScreen(term);

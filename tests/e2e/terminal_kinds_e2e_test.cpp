@@ -74,8 +74,14 @@ TEST(PlainLocale, SendsNoBytesOutsideAscii) {
     ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term) || BoxAndEntriesShown(term); }, Timeout))
         << DescribeScreen(term);
     if (IntroPromptShown(term)) term.SendKey(PtyKey::Enter);
-    ASSERT_TRUE(term.WaitUntil([&] { return BoxAndEntriesShown(term); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    // The menu waits for a key: its bar on the first entry, the cursor after it.
+    ASSERT_TRUE(term.WaitUntil(
+        [&] {
+            return BoxAndEntriesShown(term) && MenuBarEntry(term) == 1 && term.CursorColumn() == 49 &&
+                   term.CursorRow() == 11;
+        },
+        Timeout))
+        << DescribeScreen(term);
     SCOPED_TRACE(DescribeScreen(term));
     const std::string& out = term.Output();
     size_t high = 0;
@@ -106,7 +112,7 @@ protected:
 TEST_F(ResizeE2e, TooSmallThenBackKeepsTheMenu) {
     term.Resize(80, 24);
     ASSERT_TRUE(term.WaitUntil([&] { return !BoxAndEntriesShown(term); }, Timeout)) << DescribeScreen(term);
-    ASSERT_TRUE(term.WaitForSettle(200, Timeout));
+    ASSERT_TRUE(term.WaitForText("80 columns and 25 rows.", Timeout)) << DescribeScreen(term);
     EXPECT_TRUE(term.Running());
     term.Resize(80, 25);
     ASSERT_TRUE(term.WaitUntil([&] { return BoxAndEntriesShown(term) && MenuBarEntry(term) == 3; }, Timeout))
@@ -118,16 +124,16 @@ TEST_F(ResizeE2e, TooSmallThenBackKeepsTheMenu) {
     EndWithEscape(term);
 }
 
+// The program redraws after a resize before it reads the keys typed after
+// it: once the bar has moved on from where it was, the redraw has arrived.
 TEST_F(ResizeE2e, LargerWindowKeepsTheScreenTopLeft) {
     term.Resize(120, 40);
-    ASSERT_TRUE(term.WaitForSettle(300, Timeout));
+    term.SendKey(PtyKey::Up);
+    ASSERT_TRUE(term.WaitUntil([&] { return MenuBarEntry(term) == 2; }, Timeout)) << DescribeScreen(term);
     SCOPED_TRACE(DescribeScreen(term));
     EXPECT_TRUE(BoxAndEntriesShown(term));
-    EXPECT_EQ(MenuBarEntry(term), 3);
     EXPECT_EQ(term.Text(1, 8, 3), "───");
     for (int r = 26; r <= 40; ++r) EXPECT_EQ(term.RowText(r), std::string(120, ' ')) << "row " << r;
-    term.SendKey(PtyKey::Up);
-    EXPECT_TRUE(term.WaitUntil([&] { return MenuBarEntry(term) == 2; }, Timeout));
     EndWithEscape(term);
 }
 

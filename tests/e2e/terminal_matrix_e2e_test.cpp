@@ -117,8 +117,7 @@ private:
         options.Term = kind_.Term;
         options.Locale = kind_.Locale;
         if (!term_.Start(options)) return Fail("could not start: " + term_.Error());
-        if (!term_.WaitUntil([&] { return IntroPromptShown(term_); }, Timeout)) return Fail("no intro prompt");
-        if (!term_.WaitForSettle(100, Timeout)) return Fail("the intro does not settle");
+        if (!WaitForPromptAnimating(term_, Timeout)) return Fail("no intro prompt");
         record_.Screens[IntroScreen] = TakeSnapshot(term_);
         // The rule under the logo, light red, darkens while the prompt stays.
         const PtyCell rule = term_.CellAt(1, 16);
@@ -162,9 +161,7 @@ private:
     }
 
     bool AtPrompt(Stop stop) {
-        if (!term_.WaitUntil([&] { return IntroPromptShown(term_); }, Timeout))
-            return Fail(std::string("no prompt at ") + StopNames[stop]);
-        term_.WaitForSettle(150, Timeout);
+        if (!WaitForPromptAnimating(term_, Timeout)) return Fail(std::string("no prompt at ") + StopNames[stop]);
         record_.Screens[stop] = TakeSnapshot(term_);
         return true;
     }

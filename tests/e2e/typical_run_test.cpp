@@ -15,8 +15,6 @@ namespace {
 
 constexpr int Timeout = 20000;
 
-bool PromptShown(const PtyTerminal& term) { return IntroPromptShown(term); }
-
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
@@ -34,11 +32,9 @@ protected:
         term.SendKey(PtyKey::Enter);
     }
 
-    // Waits for a screen's continue prompt and for the screen to stand still.
+    // Waits for a screen's continue prompt, with the screen it ends complete.
     void WaitForPrompt(const char* what) {
-        ASSERT_TRUE(term.WaitUntil([&] { return PromptShown(term); }, Timeout)) << what << "\n"
-                                                                                << DescribeScreen(term);
-        term.WaitForSettle(100, Timeout);
+        ASSERT_TRUE(WaitForPromptAnimating(term, Timeout)) << what << "\n" << DescribeScreen(term);
     }
 
     void ContinueToMainMenu() {
@@ -56,7 +52,7 @@ TEST_F(TypicalRun, FromTheIntroThroughEveryScreenToQuit) {
     ASSERT_TRUE(term.Start(VornappOptions(80, 25, directory))) << term.Error();
 
     // The intro: the logo over its rule on rows 13-16, the credits, the prompt.
-    ASSERT_TRUE(term.WaitUntil([&] { return PromptShown(term); }, Timeout)) << DescribeScreen(term);
+    ASSERT_TRUE(WaitForPromptAnimating(term, Timeout)) << DescribeScreen(term);
     EXPECT_EQ(term.Text(1, 16, 3), "───") << DescribeScreen(term);
     EXPECT_EQ(term.CellAt(1, 16).Foreground, 12);
     EXPECT_NE(term.RowText(19).find("Bitwhistle Software"), std::string::npos) << DescribeScreen(term);

@@ -83,14 +83,7 @@ bool MainMenuShown(const PtyTerminal& term) {
 }
 
 bool WaitForMainMenu(PtyTerminal& term, int timeoutMs) {
-    int64_t deadline = PtyTerminal::NowUs() + int64_t{timeoutMs} * 1000;
-    auto left = [&] { return static_cast<int>(std::max<int64_t>(0, deadline - PtyTerminal::NowUs()) / 1000); };
-    // The menu counts as waiting once it shows and nothing more arrives.
-    while (term.WaitUntil([&] { return MainMenuShown(term); }, left())) {
-        if (term.WaitForSettle(150, left()) && MainMenuShown(term)) return true;
-        if (left() == 0) return false;
-    }
-    return false;
+    return term.WaitUntil([&] { return MainMenuWaiting(term); }, timeoutMs);
 }
 
 bool ReachMainMenu(PtyTerminal& term, int timeoutMs, std::string* why) {

@@ -24,8 +24,7 @@ TEST(WineEndings, CtrlCIsCtrlBreak) {
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited) << DescribeScreen(term);
     EXPECT_EQ(end.Code, 255);
-    term.WaitForSettle(100, 2000);
-    EXPECT_TRUE(term.ScreenContains("^C")) << DescribeScreen(term);
+    EXPECT_TRUE(term.WaitForText("^C", Timeout)) << DescribeScreen(term);
 }
 
 TEST(WineEndings, EscapeInTheMainMenu) {
@@ -37,8 +36,7 @@ TEST(WineEndings, EscapeInTheMainMenu) {
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited) << DescribeScreen(term);
     EXPECT_EQ(end.Code, 0);
-    term.WaitForSettle(100, 2000);
-    EXPECT_TRUE(term.ScreenContains("No Choice Was Made")) << DescribeScreen(term);
+    EXPECT_TRUE(term.WaitForText("No Choice Was Made", Timeout)) << DescribeScreen(term);
 }
 
 TEST(WineEndings, ASaveWithADirectoryInTheWay) {
@@ -57,6 +55,5 @@ TEST(WineEndings, ASaveWithADirectoryInTheWay) {
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited) << DescribeScreen(term);
     EXPECT_EQ(end.Code, 21);
-    term.WaitForSettle(100, 2000);
-    EXPECT_TRUE(term.ScreenContains("Runtime error 021 at Rewrite(.APP).")) << DescribeScreen(term);
+    EXPECT_TRUE(term.WaitForText("Runtime error 021 at Rewrite(.APP).", Timeout)) << DescribeScreen(term);
 }

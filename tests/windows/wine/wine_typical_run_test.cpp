@@ -76,8 +76,7 @@ private:
 
     bool Intro() {
         if (!term_.Start(options_)) return Fail("could not start: " + term_.Error());
-        if (!term_.WaitUntil([&] { return IntroPromptShown(term_); }, Timeout)) return Fail("no intro prompt");
-        if (!term_.WaitForSettle(150, Timeout)) return Fail("the intro does not settle");
+        if (!WaitForPromptAnimating(term_, Timeout)) return Fail("no intro prompt");
         Snap(IntroScreen);
         // The rule under the logo, light red, is drawn darker as the screen fades.
         const PtyCell rule = term_.CellAt(1, 16);
@@ -126,9 +125,7 @@ private:
     }
 
     bool AtPrompt(Stop stop) {
-        if (!term_.WaitUntil([&] { return IntroPromptShown(term_); }, Timeout))
-            return Fail(std::string("no prompt at ") + StopNames[stop]);
-        term_.WaitForSettle(200, Timeout);
+        if (!WaitForPromptAnimating(term_, Timeout)) return Fail(std::string("no prompt at ") + StopNames[stop]);
         Snap(stop);
         return true;
     }
@@ -159,10 +156,22 @@ private:
         return true;
     }
 
+    // The quit screen stands (its advertisement in yellow on rows 19-21)
+    // while the chirps play, before the program ends; once it has ended,
+    // all it wrote has been read.
     bool Quit() {
+        auto advertisement = [&] {
+            for (int r = 19; r <= 21; ++r) {
+                const std::string row = term_.RowText(r);
+                size_t first = row.find_first_not_of(' ');
+                if (first == std::string::npos || term_.CellAt(static_cast<int>(first) + 1, r).Foreground != 14)
+                    return false;
+            }
+            return true;
+        };
+        if (!term_.WaitUntil(advertisement, Timeout)) return Fail("no quit screen");
         record_.End = term_.WaitForExit(Timeout);
         if (record_.End.TimedOut) return Fail("still running after Quit");
-        term_.WaitForSettle(100, 2000);
         Snap(QuitScreen);
         record_.CursorColumnAtEnd = term_.CursorColumn();
         record_.CursorRowAtEnd = term_.CursorRow();
