@@ -146,6 +146,18 @@ inline long CpuMilliseconds(pid_t pid) {
     return (user + system) * 1000 / (ticks > 0 ? ticks : 100);
 }
 
+// How many times the process has gone to sleep and woken again (its
+// voluntary context switches, from /proc/<pid>/status); -1 when it cannot
+// be read. A wait that polls on a timer wakes many times a second however
+// little processor time each wake-up takes.
+inline long Wakeups(pid_t pid) {
+    std::istringstream status(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
 // The process's state letter (R running, S sleeping, T stopped, Z zombie),
 // or 0 when it is gone.
 inline char ProcessState(pid_t pid) {

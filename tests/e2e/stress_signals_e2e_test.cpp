@@ -171,16 +171,23 @@ INSTANTIATE_TEST_SUITE_P(Moments, EndFromOutside, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& kind) { return std::string(kind.param.Name); });
 
 // Waiting in a field costs nothing: over a second of waiting for a key the
-// process takes next to no processor time.
+// process takes next to no processor time (a spin would take most of the
+// second, or on a machine busy with others, still several times the bound)
+// and does not wake up (a wait that polls on a timer wakes many times a
+// second, whatever the machine's load).
 TEST(WaitingInAField, UsesNoProcessorTime) {
     PtyTerminal term;
     ReachField(term);
     if (HasFatalFailure()) return;
     const long before = CpuMilliseconds(term.Pid());
+    const long wakeupsBefore = Wakeups(term.Pid());
+    ASSERT_GE(wakeupsBefore, 0);
     term.Pump(1000);
     const long used = CpuMilliseconds(term.Pid()) - before;
-    std::printf("[ figure   ] waiting in a field: %ld ms of CPU in 1000 ms\n", used);
+    const long wakeups = Wakeups(term.Pid()) - wakeupsBefore;
+    std::printf("[ figure   ] waiting in a field: %ld ms of CPU and %ld wake-ups in 1000 ms\n", used, wakeups);
     EXPECT_LE(used, 100) << "the wait spins";
+    EXPECT_LE(wakeups, 5) << "the wait wakes up on a timer";
     EXPECT_TRUE(FormFieldShows(term, "The Quiet"));
 }
 
