@@ -427,18 +427,18 @@ bool ReadPtyToEnd(int master, int slave, int timeoutMs, const std::function<void
         ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         pending.append(buffer, static_cast<size_t>(n));
-        size_t at = pending.find(Mark);
+        size_t at = pending.find(Mark, pending.size() > Mark.size() + static_cast<size_t>(n)
+                                           ? pending.size() - Mark.size() - static_cast<size_t>(n)
+                                           : 0);
         if (at != std::string::npos) {
             // Anything behind the mark comes from a process still holding
             // the terminal; it is output all the same.
             pending.erase(at, Mark.size());
             found = true;
         }
-        // Keep back only what could be the start of the mark.
-        size_t keep = found ? 0 : std::min(pending.size(), Mark.size() - 1);
-        take(pending.data(), pending.size() - keep);
-        pending.erase(0, pending.size() - keep);
     }
+    // Handed on in one piece, never cut where the reads happened to end:
+    // libvterm loses the start of an OSC string that comes in two writes.
     if (!pending.empty()) take(pending.data(), pending.size());
     fcntl(slave, F_SETFL, flags);
     return found;
