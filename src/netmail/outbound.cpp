@@ -15,6 +15,8 @@ constexpr size_t MostOutBytes = 64u << 20;
 
 }  // namespace
 
+int OutboundBusyWaitMs = 5000;
+
 std::string FlowFileStem(const FtnAddress& node) {
     char stem[16];
     std::snprintf(stem, sizeof stem, "%04x%04x", static_cast<unsigned>(node.Net), static_cast<unsigned>(node.Node));
@@ -36,7 +38,7 @@ bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, Outboun
             why = "cannot make " + busy + ": " + failure;
             return false;
         }
-        if (waited >= BusyWaitMs) {
+        if (waited >= OutboundBusyWaitMs) {
             why = busy + " is held by another program (a mailer or tosser at work, or one that stopped "
                          "without removing it): try again, or remove it if no mailer is running";
             return false;

@@ -13,9 +13,9 @@
 // "0e380001" for 77:3640/1.
 std::string FlowFileStem(const FtnAddress& node);
 
-// How long a .bsy held by someone else is waited for, and how often it is
-// looked at again.
-constexpr int BusyWaitMs = 5000;
+// How long a .bsy held by someone else is waited for (a few seconds; the
+// tests shorten it), and how often it is looked at again.
+extern int OutboundBusyWaitMs;
 constexpr int BusyPollMs = 100;
 
 struct OutboundQueued {
