@@ -120,8 +120,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
 void PrintUsage(std::FILE* out) {
     std::fputs(
         "Usage: vornapp [--ansi-bbs] [--outbound DIR]\n"
-        "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE] [--inbound DIR]\n"
-        "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE] [--inbound DIR]\n"
+        "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
+        "               [--inbound DIR]\n"
+        "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
+        "               [--inbound DIR]\n"
         "       vornapp --help | --version\n"
         "\n"
         "Fills in an application to join Vorn Net, a FidoNet-style echomail network,\n"
