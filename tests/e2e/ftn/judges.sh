@@ -10,6 +10,8 @@
 #   judges.sh stop ROOT          stop the hub's binkd
 set -eu
 what=$1 root=$2
+# binkd lives in /usr/sbin, which a user's PATH may leave out.
+binkd=$(command -v binkd || echo /usr/sbin/binkd)
 
 case $what in
 setup)
@@ -56,12 +58,11 @@ AREA "BAD" 77:3640/1 MSG "$root/bad"
 PREFS
   ;;
 hub)
-  binkd -s "$root/hub/binkd.cfg" >"$root/hub/binkd.out" 2>&1 &
+  "$binkd" -s "$root/hub/binkd.cfg" >"$root/hub/binkd.out" 2>&1 &
   echo $! >"$root/hub/started.pid"
   # Up once it listens: its log says so.
   for _ in $(seq 100); do
     grep -q "servmgr listen" "$root/hub/binkd.log" 2>/dev/null && exit 0
-    grep -qi "listen" "$root/hub/binkd.log" 2>/dev/null && exit 0
     sleep 0.1
   done
   echo "judges: the hub's binkd did not start" >&2
@@ -69,7 +70,7 @@ hub)
   exit 1
   ;;
 poll)
-  binkd -p -P 77:3640/1@vornnet "$root/applicant/binkd.cfg" >"$root/applicant/binkd.out" 2>&1
+  "$binkd" -p -P 77:3640/1@vornnet "$root/applicant/binkd.cfg" >"$root/applicant/binkd.out" 2>&1
   ;;
 toss)
   crashmail SETTINGS "$root/crash.prefs" TOSSDIR "$3" >"$root/crash/crashmail.out" 2>&1
