@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,29 @@ namespace {
 
 constexpr int Timeout = 30000;
 const char* const Subject = "Vorn Net node number request";
+
+// Sixteen bytes a line, in hex and as text.
+std::string HexDump(const std::string& bytes) {
+    std::string dump;
+    char piece[24];
+    for (size_t line = 0; line < bytes.size(); line += 16) {
+        std::snprintf(piece, sizeof piece, "%04zx ", line);
+        dump += piece;
+        std::string text;
+        for (size_t i = line; i < line + 16; ++i) {
+            if (i < bytes.size()) {
+                auto byte = static_cast<unsigned char>(bytes[i]);
+                std::snprintf(piece, sizeof piece, " %02x", byte);
+                text += byte >= 32 && byte < 127 ? static_cast<char>(byte) : '.';
+            } else {
+                std::snprintf(piece, sizeof piece, "   ");
+            }
+            dump += piece;
+        }
+        dump += "  " + text + "\n";
+    }
+    return dump;
+}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -171,10 +195,13 @@ TEST_F(NetmailE2e, TheApplicationReachesTheHubsNetmailFolder) {
                     "77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it");
     ASSERT_TRUE(Exists(OutFile()));
     EXPECT_EQ(FolderNames(judges.Outbound()), std::vector<std::string>{"0e380001.out"});
+    // What travels, and what the judges said of it, in the test's output.
+    std::cout << "[ packet   ] " << OutFile() << "\n" << HexDump(FileBytes(OutFile()));
 
     std::string why;
     ASSERT_TRUE(judges.Poll(why)) << why;
     ASSERT_TRUE(judges.Toss(why)) << why;
+    std::cout << judges.Logs();
     std::vector<TossedMessage> netmail = judges.Netmail();
     ASSERT_EQ(netmail.size(), 1u) << judges.Logs();
     ExpectApplicationNetmail(netmail[0], "Alex Sampleton", "77:3640/9999");
