@@ -300,6 +300,30 @@ TEST(NetmailStartUp, ABadOutboundIsRefusedBeforeAnythingShows) {
     }
 }
 
+// On the ANSI-BBS link too the last word comes once the terminal is given
+// back, after everything the program drew; without a save it says so.
+TEST(NetmailEndLine, ComesLastOnAnAnsiBbsTerminal) {
+    const std::string outbound = MakeTempDirectory();
+    PtyTerminal term;
+    PtyOptions options = VornappOptions();
+    options.Args = {"--ansi-bbs", "--outbound", outbound};
+    ASSERT_TRUE(term.Start(options)) << term.Error();
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("continue!") != std::string::npos; }, Timeout));
+    term.SendKey(PtyKey::Enter);
+    // The menu's last entry drawn: the intro's fade is over.
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("Quit") != std::string::npos; }, Timeout));
+    term.SendKey(PtyKey::Escape);
+    ExitResult end = term.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0);
+    const std::string line = "vornapp: no netmail queued for Zarin at 77:3640/1: no application was saved";
+    const std::string& out = term.Output();
+    size_t at = out.rfind(line);
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    EXPECT_EQ(out.find('\033', at), std::string::npos) << "drawn after the line";
+    EXPECT_TRUE(FolderNames(outbound).empty());
+}
+
 TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     const std::string inbound = judges.Root() + "/door-inbound";
     std::filesystem::create_directory(inbound);
