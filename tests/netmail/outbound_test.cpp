@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,6 +195,30 @@ TEST_F(FolderTest, PacketsDroppedInAnInboundGetNamesOfTheirOwn) {
     EXPECT_EQ(packets.size(), 3u);
     EXPECT_EQ(serials.size(), 3u);
     EXPECT_EQ(Names(), packets);  // and no temporary file
+}
+
+// Packets of the names the clock gives next already wait: the drop takes a
+// later serial, for its name and its MSGID alike.
+TEST_F(FolderTest, APacketNameInUseMovesTheSerialOn) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    const auto now = static_cast<uint32_t>(static_cast<uint64_t>(ms * 32 / 1000));
+    std::set<std::string> waiting;
+    for (uint32_t serial = now; serial < now + 40; ++serial) {
+        waiting.insert(SerialText(serial) + ".pkt");
+        Write(In(SerialText(serial) + ".pkt"), "someone else's");
+    }
+    NetmailLetter letter = Application("saved\r");
+    std::string name, why;
+    ASSERT_TRUE(DropInInbound(Folder.string(), letter, name, why)) << why;
+    EXPECT_EQ(waiting.count(name), 0u) << name;
+    EXPECT_EQ(name, SerialText(letter.Serial) + ".pkt");
+    std::vector<std::string> texts = Texts(Read(In(name)));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("MSGID: 77:3640/9999 " + SerialText(letter.Serial) + "\r"), std::string::npos);
+    for (const std::string& other : waiting) EXPECT_EQ(Read(In(other)), "someone else's");
+    EXPECT_EQ(Names().size(), waiting.size() + 1);
 }
 
 TEST_F(FolderTest, AStartUpCheckRefusesWhatIsNoFolder) {
