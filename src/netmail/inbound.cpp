@@ -3,7 +3,6 @@
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
 #include "netmail/packet.h"
-#include "netmail/program_id.h"
 
 namespace {
 
@@ -16,11 +15,7 @@ bool DropInInbound(const std::string& inbound, NetmailLetter& letter, std::strin
     StampLetter(letter);
     const std::string pid = std::to_string(NetmailProcessId());
     for (int tries = 0; tries < MostNameTries; ++tries) {
-        PacketHeader header;
-        header.From = letter.From;
-        header.To = letter.To;
-        header.Made = letter.Written;
-        std::string packet = PacketHeaderBytes(header, ProgramRevision(0), ProgramRevision(1));
+        std::string packet = NetmailPacketHeader(letter);
         packet += PackedMessageBytes(NetmailMessage(letter));
         packet += PacketEndBytes();
 

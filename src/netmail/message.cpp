@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "netmail/program_id.h"
+
 namespace {
 
 constexpr char Kludge = '\x01';
@@ -79,4 +81,12 @@ PackedMessage NetmailMessage(const NetmailLetter& letter) {
     message.Subject = letter.Subject;
     message.Text = NetmailText(letter);
     return message;
+}
+
+std::string NetmailPacketHeader(const NetmailLetter& letter) {
+    PacketHeader header;
+    header.From = letter.From;
+    header.To = letter.To;
+    header.Made = letter.Written;
+    return PacketHeaderBytes(header, ProgramRevision(0), ProgramRevision(1));
 }

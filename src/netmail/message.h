@@ -37,3 +37,6 @@ std::string HeaderName(std::string_view name, size_t most, std::string_view fall
 std::string NetmailText(const NetmailLetter& letter);
 // The letter as a packed message, attribute Private.
 PackedMessage NetmailMessage(const NetmailLetter& letter);
+// The bytes of a new packet's header for the letter alone: from its sender
+// to its addressee, made when it was written, without a password.
+std::string NetmailPacketHeader(const NetmailLetter& letter);

@@ -58,19 +58,25 @@ bool Use(Route kind, const std::string& folder, std::string& why) {
 
 std::string SignedName() { return Answers.FirstName + " " + Answers.LastName; }
 
+// The applicant sends from the hub's net at the node number he uses until
+// he has his own; the door from the hub itself.
+FtnAddress FromAddress() {
+    FtnAddress from = hub;
+    if (route == Route::Outbound) from.Node = TemporaryNode;
+    return from;
+}
+
 NetmailLetter Letter(const std::string& fileBytes) {
     NetmailLetter letter;
     letter.To = hub;
     letter.ToName = HeaderName(HubSysop, NameField, "Sysop");
     letter.Subject = Subject;
     letter.Program = ProgramIdText();
+    letter.From = FromAddress();
     if (route == Route::Outbound) {
-        letter.From = hub;
-        letter.From.Node = TemporaryNode;
         letter.FromName = HeaderName(SignedName(), NameField, "Applicant");
         letter.Body = NetmailBody(fileBytes);
     } else {
-        letter.From = hub;
         letter.FromName = HeaderName(callerName.empty() ? SignedName() : callerName, NameField, "Applicant");
         std::string where = "Saved by the door on " + doorWhere + " as " + doorFolder + "/" + ApplicationFileName();
         letter.Body = NetmailBody(where + "\r\n" + fileBytes);
@@ -131,7 +137,7 @@ std::string OutboundEndLine() {
     }
     std::string line = "vornapp: netmail queued: " +
                        (messages == 1 ? std::string("the application") : std::to_string(messages) + " applications") +
-                       " from " + fromName + " at " + FtnAddressText(Letter({}).From) + " to " + to + " in " + sent[0] +
+                       " from " + fromName + " at " + FtnAddressText(FromAddress()) + " to " + to + " in " + sent[0] +
                        (outAdded ? " (added to the mail already waiting)" : "") +
                        "; poll the hub with your mailer to send it";
     if (!lastFailure.empty()) line += "; the last save was not queued: " + lastFailure;

@@ -5,7 +5,6 @@
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
 #include "netmail/packet.h"
-#include "netmail/program_id.h"
 
 namespace {
 
@@ -69,13 +68,7 @@ bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, Outboun
     }
     if (ok) {
         StampLetter(letter);
-        if (!queued.Added) {
-            PacketHeader header;
-            header.From = letter.From;
-            header.To = letter.To;
-            header.Made = letter.Written;
-            packet = PacketHeaderBytes(header, ProgramRevision(0), ProgramRevision(1));
-        }
+        if (!queued.Added) packet = NetmailPacketHeader(letter);
         packet += PackedMessageBytes(NetmailMessage(letter));
         packet += PacketEndBytes();
         RemoveFile(fresh);  // left by a run that stopped here
