@@ -124,8 +124,9 @@ if [ $status -ne 0 ] && [ "$cfi_no" -eq 1 ] && [ "$(grep -c ': no' "$out/hardeni
   mkdir -p "$probe"
   echo 'int main(void) { return 0; }' >"$probe/empty.c"
   # shellcheck disable=SC2046
-  (cd "$probe" && DEB_BUILD_MAINT_OPTIONS=hardening=+all gcc $(dpkg-buildflags --get CPPFLAGS) \
-     $(dpkg-buildflags --get CFLAGS) -fcf-protection $(dpkg-buildflags --get LDFLAGS) empty.c -o empty) ||
+  (cd "$probe" && export DEB_BUILD_MAINT_OPTIONS=hardening=+all &&
+     gcc $(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS) -fcf-protection \
+       $(dpkg-buildflags --get LDFLAGS) empty.c -o empty) ||
     Fail "the CET probe (an empty main()) does not build"
   readelf -n "$probe/empty" | grep -q 'x86 feature:.*IBT.*SHSTK' &&
     { cat "$out/hardening-check.log" >&2; Fail "the toolchain marks a program for CET, but not vornapp"; }
