@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,14 +133,17 @@ struct Case {
     const char* Err;        // standard error exactly
 };
 
+// A failing case is named in gtest's output by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.Name << '"'; }
+
 const char* const NeedsTerminal = "vornapp: needs a terminal on standard input and output\n";
 
 const Case Cases[] = {
     {"help on the terminal", {"--help"}, Stream::Terminal, Stream::Terminal, 0, "Usage: vornapp", ""},
     {"help into a pipe", {"--help"}, Stream::DevNull, Stream::Pipe, 0, "Usage: vornapp", ""},
     {"short help", {"-h"}, Stream::Terminal, Stream::Pipe, 0, "Usage: vornapp", ""},
-    {"version into a file", {"--version"}, Stream::DevNull, Stream::File, 0, "vornapp 1.0.0\n", ""},
-    {"version on the terminal", {"--version"}, Stream::Terminal, Stream::Terminal, 0, "vornapp 1.0.0", ""},
+    {"version into a file", {"--version"}, Stream::DevNull, Stream::File, 0, "vornapp " VORNAPP_VERSION "\n", ""},
+    {"version on the terminal", {"--version"}, Stream::Terminal, Stream::Terminal, 0, "vornapp " VORNAPP_VERSION, ""},
     {"unknown option", {"--bogus"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: unknown option '--bogus'\nTry 'vornapp --help'.\n"},
     {"stray argument", {"x"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
