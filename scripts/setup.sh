@@ -34,7 +34,7 @@ ClangRuntime() {
 }
 
 program=(cmake ninja-build g++ pkg-config libncurses-dev libpulse-dev libasound2-dev)
-package=("${program[@]}" dpkg-dev debhelper lintian libvterm-dev libgtest-dev libgmock-dev)
+package=("${program[@]}" dpkg-dev debhelper lintian libvterm-dev libgtest-dev libgmock-dev binkd crashmail)
 windows=(cmake ninja-build g++-mingw-w64-x86-64)
 case $task in
   program) packages=("${program[@]}") ;;
