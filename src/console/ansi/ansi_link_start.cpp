@@ -31,6 +31,7 @@ void LinkStart() {
     StartLinkOutput();
     ResetLinkDecoding();
     StartLinkPresent();
+    StartLinkMusic();
     LinkUp = true;
     LinkIsCterm = false;
     DetectCterm(CtermAnswerUs);
