@@ -84,6 +84,7 @@ int RunDoor(const CommandLine& commandLine) {
         settings.LocalTerminal = DoorInputIsTerminal();
     }
     settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
+    settings.LastScreenUs = DoorLastScreenUs;
     SetDoorLimits({caller.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
 
     std::string what;
