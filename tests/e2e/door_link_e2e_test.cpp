@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,11 @@ TEST_F(DoorLink, ACallerFolderThatIsAFileIsRefused) {
     ExitResult end = client.WaitForExit(Timeout);
     EXPECT_EQ(end.Code, 1);
     EXPECT_EQ(client.BytesReceived(), 0u);
-    EXPECT_NE(client.Stderr().find("the caller's folder '42' is not a folder"), std::string::npos) << client.Stderr();
+    // One line that says where: the host may keep no more than that.
+    char* where = realpath(options.Directory.c_str(), nullptr);
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(client.Stderr(), "vornapp: the caller's folder '42' in " + std::string(where) + " is not a folder\n");
+    std::free(where);
 }
 
 TEST_F(DoorLink, HangingUpInAFieldEndsTheDoor) {
