@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cterm_music_queue.h"
+#include "late_wakeups.h"
 #include "console/ansi/ansi_link_parts.h"
 #include "console/console.h"
 #include "console/link_script.h"
@@ -56,15 +57,6 @@ std::string Schedule(const std::vector<HeardSound>& sounds) {
     return text;
 }
 
-// A wake-up up to 0.9 ms late, different every time.
-int64_t Jitter(int wait) {
-    uint32_t x = static_cast<uint32_t>(wait) * 2246822519u + 374761393u;
-    x ^= x >> 15;
-    x *= 2654435761u;
-    x ^= x >> 13;
-    return static_cast<int64_t>(x % 900u);
-}
-
 }  // namespace
 
 TEST(LinkMusic, TheChirpsKeepTheProgramsRhythmAtTheTerminal) {
@@ -84,7 +76,7 @@ TEST(LinkMusic, TheChirpsKeepTheProgramsRhythmAtTheTerminal) {
         LinkScript script;
         script.Capacity = 1 << 20;
         script.BytesPerSecond = c.BytesPerSecond;
-        if (c.Late) script.WakesLateUs = Jitter;
+        if (c.Late) script.WakesLateUs = WakeUpLateUs;
         QuitRun run = RunQuitScreen(script);
         const std::vector<HeardSound>& sounds = run.Terminal.Sounds;
         const std::string heard = Schedule(sounds);
