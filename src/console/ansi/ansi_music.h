@@ -4,7 +4,7 @@
 // 65.4 Hz, B in octave 6 7902 Hz; lower and higher tones take the end
 // notes); each length is the tempo (T32-255) and note length (L1-64, dotted
 // or not) that comes nearest to the milliseconds, played legato (ML) so
-// that a note lasts its whole length. CTerm plays a note for whole
+// that a note lasts its whole length. SyncTERM plays a note for whole
 // milliseconds, (240000, dotted 360000) / tempo / length with each
 // division's fraction dropped; of lengths that come out alike, the one that
 // is exact on paper too is taken. No I/O here.
