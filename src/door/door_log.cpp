@@ -20,12 +20,21 @@ std::string Stamp() {
     return text;
 }
 
+// A path that the working directory completes (the sysop's line says which).
+bool Relative(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+    return !(path.size() > 1 && path[1] == ':');
+}
+
 }  // namespace
 
 bool OpenDoorLog(const std::string& path, std::string& message) {
     logFile = std::fopen(path.c_str(), "a");
     if (logFile == nullptr) {
-        message = "vornapp: cannot write the log " + DropPrintable(path, 200) + ": " + std::strerror(errno);
+        const int error = errno;
+        message = "vornapp: cannot write the log " + DropPrintable(path, 200);
+        if (Relative(path)) message += " in " + DropPrintable(DoorWorkingDirectory(), 200);
+        message += std::string(": ") + std::strerror(error);
         return false;
     }
     return true;

@@ -86,6 +86,7 @@ int RunDoor(const CommandLine& commandLine) {
         settings.LocalTerminal = DoorInputIsTerminal();
     }
     settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
+    settings.LastScreenUs = DoorLastScreenUs;
     SetDoorLimits({caller.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
 
     // Made absolute here, before the door moves into the caller's folder.

@@ -40,23 +40,29 @@ DoorSocketState CheckDoorSocket(int fd) {
     return DoorSocketState::Connected;
 }
 
-bool EnterCallerFolder(const std::string& folder, std::string& what) {
+std::string DoorWorkingDirectory() {
     char here[PATH_MAX];
-    if (getcwd(here, sizeof here) == nullptr) {
+    return getcwd(here, sizeof here) == nullptr ? std::string() : std::string(here);
+}
+
+bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    const std::string here = DoorWorkingDirectory();
+    if (here.empty()) {
         what = std::string("cannot tell the working directory: ") + std::strerror(errno);
         return false;
     }
+    const std::string named = "the caller's folder '" + folder + "' in " + here;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
+        what = "cannot make " + named + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        what = "the caller's folder '" + folder + "' is not a folder";
+        what = named + " is not a folder";
         return false;
     }
     if (chdir(folder.c_str()) != 0) {
-        what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
+        what = "cannot enter " + named + ": " + std::strerror(errno);
         return false;
     }
     workingDirectory = here;

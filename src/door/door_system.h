@@ -22,6 +22,9 @@ enum class DoorSocketState : uint8_t {
 };
 DoorSocketState CheckDoorSocket(int handle);
 
+// The working directory; empty when it cannot be told.
+std::string DoorWorkingDirectory();
+
 // The caller's folder under the working directory, made if missing, and
 // made the current directory: the save lands there and nowhere else.
 bool EnterCallerFolder(const std::string& folder, std::string& what);

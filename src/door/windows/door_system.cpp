@@ -42,24 +42,30 @@ DoorSocketState CheckDoorSocket(int handle) {
     return DoorSocketState::Connected;
 }
 
-bool EnterCallerFolder(const std::string& folder, std::string& what) {
+std::string DoorWorkingDirectory() {
     char here[MAX_PATH + 1];
     DWORD length = GetCurrentDirectoryA(sizeof here, here);
-    if (length == 0 || length > MAX_PATH) {
+    return length == 0 || length > MAX_PATH ? std::string() : std::string(here, length);
+}
+
+bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    const std::string here = DoorWorkingDirectory();
+    if (here.empty()) {
         what = "cannot tell the working directory (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
+    const std::string named = "the caller's folder '" + folder + "' in " + here;
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        what = "cannot make the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
+        what = "cannot make " + named + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        what = "the caller's folder '" + folder + "' is not a folder";
+        what = named + " is not a folder";
         return false;
     }
     if (!SetCurrentDirectoryA(folder.c_str())) {
-        what = "cannot enter the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
+        what = "cannot enter " + named + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     workingDirectory = here;
