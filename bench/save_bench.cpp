@@ -60,7 +60,7 @@ void InProcess(const std::string& directory) {
     for (int run = 0; run < 200; ++run) {
         FillAnswers();
         auto start = std::chrono::steady_clock::now();
-        CheckedFile file{-1, {}};
+        CheckedFile file{-1, {}, {}};
         RewriteChecked(file, ApplicationFileName());
         WriteApplicationBody(file);
         WriteNodelistEntry(file);
@@ -73,7 +73,7 @@ void InProcess(const std::string& directory) {
                  "size of that file: 17 echoes, all modem lines"});
 
     Answers = AnswersRecord{};
-    CheckedFile empty{-1, {}};
+    CheckedFile empty{-1, {}, {}};
     RewriteChecked(empty, ApplicationFileName());
     WriteApplicationBody(empty);
     WriteNodelistEntry(empty);

@@ -7,6 +7,7 @@
 #include "door/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
+#include "appfile/checked_file.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
         return 1;
     }
+    RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();
 }

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -17,6 +19,9 @@ bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 // The working directory the caller's folder was made in, and the folder.
 std::string workingDirectory;
 std::string callerFolder;
+std::string leaving;
+// The caller's folder, open (and locked shared) for the whole run.
+int folderHandle = -1;
 
 }  // namespace
 
@@ -40,39 +45,135 @@ DoorSocketState CheckDoorSocket(int fd) {
     return DoorSocketState::Connected;
 }
 
+namespace {
+
+// How often a start tries again when the folder it found went (another
+// door of the same caller ending, removing it) or is held by one ending.
+constexpr int MostTries = 200;
+
+// Another door of the same caller that is ending holds the folder for a
+// moment (while it removes it): a start waits this long between its tries.
+void Pause() { usleep(5000); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Makes the folder if missing and opens it, refusing a link, anything that
+// is no folder, and a folder another user owns. While the door runs it holds
+// a shared lock on it, which a door ending takes alone before it removes the
+// folder: the folder never goes from under another door of the same caller.
+// The lock is never waited for without bound.
+bool OpenCallerFolder(const std::string& folder, std::string& what) {
+    for (int tries = 0; tries < MostTries; ++tries) {
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
+            return false;
+        }
+        int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle < 0) {
+            int error = errno;
+            struct stat named {};
+            if (error == ENOENT) continue;  // removed again at once by a door ending
+            if (lstat(folder.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
+                what = "the caller's folder '" + folder + "' is a symbolic link, which the door does not follow";
+            else if (error == ENOTDIR)
+                what = "the caller's folder '" + folder + "' is not a folder";
+            else
+                what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(error);
+            return false;
+        }
+        struct stat opened {};
+        if (fstat(handle, &opened) != 0 || opened.st_uid != geteuid()) {
+            close(handle);
+            what = "the caller's folder '" + folder + "' belongs to another user (uid " +
+                   std::to_string(static_cast<long>(opened.st_uid)) + "), not to the door's";
+            return false;
+        }
+        if (flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK && tries + 1 < MostTries) {
+            // A door ending is removing it: tried again when it is gone.
+            close(handle);
+            Pause();
+            continue;
+        }
+        // Still the folder of that name, not one removed while this start opened it.
+        struct stat named {};
+        if (lstat(folder.c_str(), &named) != 0 || !SameFile(named, opened)) {
+            close(handle);
+            continue;
+        }
+        if (fchdir(handle) != 0) {
+            what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
+            close(handle);
+            return false;
+        }
+        folderHandle = handle;
+        return true;
+    }
+    what = "the caller's folder '" + folder + "' keeps going away while the door makes it";
+    return false;
+}
+
+}  // namespace
+
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
     char here[PATH_MAX];
     if (getcwd(here, sizeof here) == nullptr) {
         what = std::string("cannot tell the working directory: ") + std::strerror(errno);
         return false;
     }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        what = "the caller's folder '" + folder + "' is not a folder";
-        return false;
-    }
-    if (chdir(folder.c_str()) != 0) {
-        what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
-        return false;
-    }
+    if (!OpenCallerFolder(folder, what)) return false;
     workingDirectory = here;
     callerFolder = folder;
     return true;
 }
 
+bool RemakeCallerFolder() {
+    if (callerFolder.empty() || chdir(workingDirectory.c_str()) != 0) return false;
+    if (folderHandle >= 0) close(folderHandle);
+    folderHandle = -1;
+    std::string unused;
+    return OpenCallerFolder(callerFolder, unused);
+}
+
 void LeaveCallerFolder() {
     if (callerFolder.empty()) return;
-    if (chdir(workingDirectory.c_str()) != 0) return;
-    // rmdir removes only an empty folder, and never follows a link.
-    if (rmdir(callerFolder.c_str()) != 0) {
-        // Not empty (the caller's application is there) or not ours to
-        // remove: it stays as it is.
+    int handle = folderHandle;
+    folderHandle = -1;
+    callerFolder.swap(leaving);
+    if (chdir(workingDirectory.c_str()) == 0 && handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0) {
+        // No other door of this caller is in it. rmdir removes only an
+        // empty folder (one that holds the application stays) and never
+        // follows a link.
+        struct stat named {}, opened {};
+        if (lstat(leaving.c_str(), &named) == 0 && fstat(handle, &opened) == 0 && SameFile(named, opened))
+            rmdir(leaving.c_str());
     }
-    callerFolder.clear();
+    if (handle >= 0) close(handle);
+    leaving.clear();
+}
+
+std::FILE* OpenForAppending(const std::string& path, std::string& why) {
+    int handle;
+    do {
+        handle = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat opened {};
+    if (fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        why = S_ISFIFO(opened.st_mode) ? "it is a FIFO, not a regular file"
+              : S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode) ? "it is a device, not a regular file"
+                                                                    : "it is not a regular file";
+        close(handle);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(handle, "a");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        close(handle);
+    }
+    return file;
 }
 
 long DoorProcessId() { return static_cast<long>(getpid()); }
