@@ -23,6 +23,7 @@ set(windows_skipped
   console/speaker_timeline_test.cpp
   appfile/save_failure_test.cpp
   appfile/save_lock_test.cpp
+  appfile/save_kill_test.cpp
   door/door32_file_test.cpp
   door/drop_file_test.cpp
   console/ansi_typical_run_test.cpp)

@@ -1,0 +1,89 @@
+// A re-save killed at each of its steps (every write, the flush, the rename)
+// leaves the old whole application or the new whole one, never anything
+// else; what it was writing goes at the next start. The test program is
+// linked with write, fsync and rename wrapped (tests/CMakeLists.txt): the
+// wrappers pass every call through until a child arms them.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "appfile/checked_file.h"
+#include "save_fixture.h"
+#include "two_applications.h"
+
+extern "C" {
+ssize_t __real_write(int handle, const void* bytes, size_t count);
+int __real_fsync(int handle);
+int __real_rename(const char* from, const char* to);
+}
+
+namespace {
+
+// The step that is killed (counted from 1 in the child), 0: none.
+int killAt = 0;
+int steps = 0;
+
+void Step() {
+    if (killAt > 0 && ++steps == killAt) raise(SIGKILL);
+}
+
+}  // namespace
+
+extern "C" {
+ssize_t __wrap_write(int handle, const void* bytes, size_t count) {
+    if (handle > 2) Step();
+    return __real_write(handle, bytes, count);
+}
+int __wrap_fsync(int handle) {
+    Step();
+    return __real_fsync(handle);
+}
+int __wrap_rename(const char* from, const char* to) {
+    Step();
+    int renamed = __real_rename(from, to);
+    Step();  // killed right after the rename too
+    return renamed;
+}
+}
+
+using SaveKillTest = SaveTest;
+
+TEST_F(SaveKillTest, AReSaveKilledAtAnyStepLeavesAWholeApplication) {
+    const std::string newer = SavedAlone(LongApplication);
+    const std::string older = SavedAlone(ShortApplication);
+    int keptOld = 0, gotNew = 0, killed = 0;
+    for (int at = 1;; ++at) {
+        WriteWholeFile("Alex.APP", older);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LongApplication();
+            killAt = at;
+            HeadlessType("\r\r");
+            EndStatusOf([] { SaveApplication(); });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string saved = ReadWholeFile("Alex.APP");
+        EXPECT_TRUE(saved == older || saved == newer) << "killed at step " << at << ": " << saved.size() << " bytes";
+        (saved == older ? keptOld : gotNew) += 1;
+        if (!WIFSIGNALED(status)) {
+            // Past the last step: the save ended on its own.
+            EXPECT_EQ(saved, newer);
+            break;
+        }
+        ++killed;
+        // The next start removes the new file the killed save left.
+        RemoveStaleSaveFiles();
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            EXPECT_EQ(entry.path().filename().string(), "Alex.APP") << "left after step " << at;
+    }
+    EXPECT_GT(killed, 40) << "a write per line, the flush and the rename";
+    std::printf("killed at each of %d steps: the old application whole %d times, the new one whole %d times\n",
+                killed, keptOld, gotNew - 1);
+}
