@@ -151,20 +151,31 @@ void LeaveCallerFolder() {
     leaving.clear();
 }
 
+namespace {
+
+std::string NotRegular(const struct stat& found) {
+    if (S_ISFIFO(found.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISCHR(found.st_mode) || S_ISBLK(found.st_mode)) return "it is a device, not a regular file";
+    if (S_ISDIR(found.st_mode)) return "it is a folder, not a regular file";
+    return "it is not a regular file";
+}
+
+}  // namespace
+
 std::FILE* OpenForAppending(const std::string& path, std::string& why) {
     int handle;
     do {
         handle = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (handle < 0 && errno == EINTR);
+    struct stat opened {};
     if (handle < 0) {
-        why = std::strerror(errno);
+        // A FIFO nobody reads is refused by the open itself (ENXIO).
+        int error = errno;
+        why = stat(path.c_str(), &opened) == 0 && !S_ISREG(opened.st_mode) ? NotRegular(opened) : std::strerror(error);
         return nullptr;
     }
-    struct stat opened {};
     if (fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        why = S_ISFIFO(opened.st_mode) ? "it is a FIFO, not a regular file"
-              : S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode) ? "it is a device, not a regular file"
-                                                                    : "it is not a regular file";
+        why = NotRegular(opened);
         close(handle);
         return nullptr;
     }
