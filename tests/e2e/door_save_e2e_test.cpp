@@ -230,3 +230,26 @@ TEST(DoorSave, ACallersFolderThatIsALinkOrAnotherUsersIsRefused) {
         EXPECT_EQ(lstat((outside + "/door.log").c_str(), &st), -1);
     }
 }
+
+TEST(DoorSave, TheHostsSignalsEndTheDoorWithTheirStatuses) {
+    const struct {
+        int Signal;
+        int Status;
+    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        BbsOptions o = DoorWithLog(MakeTempDirectory());
+        BbsClient door;
+        ASSERT_TRUE(door.Start(o)) << door.Error();
+        ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout));
+        door.Send("\r");
+        ASSERT_TRUE(WaitForMainMenu(door, Timeout));
+        ASSERT_EQ(kill(door.Pid(), c.Signal), 0);
+        ExitResult end = door.WaitForExit(Timeout);
+        ASSERT_TRUE(end.Exited);
+        EXPECT_EQ(end.Code, c.Status);
+        const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(LogText(log[1]), "end: status " + std::to_string(c.Status) + ", node 1, record 42");
+    }
+}
