@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +130,10 @@ TEST_F(WindowsSaveLock, TwoProgramsSavingAtOnce) {
     EXPECT_TRUE(saved == ReadWholeFile("long.expected") || saved == ReadWholeFile("short.expected"));
 }
 
-TEST_F(WindowsSaveLock, ALockAnotherProgramHoldsDoesNotHoldTheSaveUp) {
+TEST_F(WindowsSaveLock, AFileAnotherProgramHoldsIsReplacedOrKeptWithoutWaiting) {
+    // Windows 10 and later replace it (a rename with POSIX semantics);
+    // where that cannot be (older Windows, Wine), the save waits a moment
+    // for it and then fails with 13, the old file as it was.
     const std::string whole = SavedAlone(LongApplication);
     const std::string half = "Hey Zarin, \r\n\r\nPlease accept";
     WriteWholeFile("Alex.APP", half);
@@ -141,9 +145,19 @@ TEST_F(WindowsSaveLock, ALockAnotherProgramHoldsDoesNotHoldTheSaveUp) {
     Answers = AnswersRecord{};
     LongApplication();
     HeadlessType("\r\r");
-    EXPECT_EQ(EndStatusOf([] { SaveApplication(); }), -1);
-    EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
+    const int status = EndStatusOf([] { SaveApplication(); });
     EXPECT_EQ(ReadThrough(other), half) << "the old file, still open, as it was";
     UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &all);
     CloseHandle(other);
+    if (status == -1) {
+        std::printf("replaced while held open\n");
+        EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
+    } else {
+        std::printf("kept while held open: status %d\n", status);
+        EXPECT_EQ(status, 13);
+        EXPECT_NE(ScreenDump().find("Runtime error 013 at Close(Alex.APP)."), std::string::npos) << ScreenDump();
+        EXPECT_EQ(ReadWholeFile("Alex.APP"), half);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().extension().string() == ".tmp", false) << entry.path().string();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "appfile/save_failure.h"
@@ -19,8 +20,8 @@ namespace {
 
 // Different names for the new file before giving up.
 constexpr int MostAttempts = 100;
-// How long a move waits for a program that has the old file open (a viewer,
-// a virus scanner) to let it go.
+// How long a rename waits for a program that has the old file open (a
+// viewer, a virus scanner) to let it go.
 constexpr int MoveTries = 20;
 constexpr DWORD MovePauseMs = 50;
 // The old file's attributes the new one takes over.
@@ -61,6 +62,32 @@ std::wstring FullPath(const std::string& name) {
     return path + Wide(name, 437);
 }
 
+// FILE_RENAME_INFO as FileRenameInfoEx takes it: flags in place of the
+// replace flag.
+struct RenameInformation {
+    DWORD Flags;
+    HANDLE RootDirectory;
+    DWORD FileNameLength;
+    WCHAR FileName[1];
+};
+constexpr DWORD RenameReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+constexpr DWORD RenamePosixSemantics = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
+// FileRenameInfoEx, which the headers name only for Windows 10 builds.
+constexpr auto RenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The open file renamed to `name`, a full path in the system's own form,
+// over a file of that name; false and GetLastError() when it cannot be.
+bool RenameOpenFile(HANDLE handle, const std::wstring& name, bool posix) {
+    std::string buffer(sizeof(RenameInformation) + name.size() * sizeof(WCHAR), '\0');
+    auto* information = reinterpret_cast<RenameInformation*>(buffer.data());
+    information->Flags = posix ? RenameReplaceIfExists | RenamePosixSemantics : RenameReplaceIfExists;
+    information->RootDirectory = nullptr;
+    information->FileNameLength = static_cast<DWORD>(name.size() * sizeof(WCHAR));
+    std::memcpy(information->FileName, name.data(), name.size() * sizeof(WCHAR));
+    return SetFileInformationByHandle(handle, posix ? RenameInfoEx : FileRenameInfo, information,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
 // Drops the new file: the old one stays as it was.
 void Abandon(CheckedFile& file) {
     if (file.Handle != -1) CloseHandle(HandleOf(file));
@@ -97,6 +124,12 @@ DWORD CheckInTheWay(CheckedFile& file, std::string_view step) {
     return attributes;
 }
 
+// A program that has the old file open (a viewer, a virus scanner) keeps
+// the rename from replacing it: waited for a moment, then an error.
+bool HeldOpen(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace
 
 void RewriteChecked(CheckedFile& file, std::string_view name) {
@@ -109,8 +142,8 @@ void RewriteChecked(CheckedFile& file, std::string_view name) {
     // Written unshared: no other program deletes or changes it meanwhile.
     for (int attempt = 0; attempt < MostAttempts && file.Handle == -1; ++attempt) {
         const std::string temporary = TemporaryName(file.Name, static_cast<long>(GetCurrentProcessId()), attempt);
-        HANDLE handle = CreateFileW(FullPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    attributes, nullptr);
+        HANDLE handle = CreateFileW(FullPath(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             file.Temporary = temporary;
             file.Handle = static_cast<int>(reinterpret_cast<intptr_t>(handle));
@@ -142,19 +175,36 @@ void WriteLineChecked(CheckedFile& file, std::string_view text) {
 void CloseChecked(CheckedFile& file) {
     // Whole on the disk before it takes the name.
     if (!FlushFileBuffers(HandleOf(file))) FailWindows(file, GetLastError(), "Close");
-    HANDLE handle = HandleOf(file);
-    file.Handle = -1;
-    if (!CloseHandle(handle)) FailWindows(file, GetLastError(), "Close");
     CheckInTheWay(file, "Close");
-    const std::wstring from = FullPath(file.Temporary), to = FullPath(file.Name);
-    for (int tries = 1;; ++tries) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
-        DWORD error = GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
-            tries == MoveTries)
-            FailWindows(file, error, "Close");
+    HANDLE handle = HandleOf(file);
+    // The new name as the system's own path (\??\ in place of \\?\), so that
+    // no device name is read into it.
+    const std::wstring name = L"\\??\\" + FullPath(file.Name).substr(4);
+    // Renamed through its own handle, still unshared: first with POSIX
+    // semantics (Windows 10 and later), which replaces an old file that
+    // other programs have open too, then as Windows always could.
+    bool renamed = RenameOpenFile(handle, name, true);
+    DWORD error = ERROR_SUCCESS;
+    for (int tries = 1; !renamed; ++tries) {
+        renamed = RenameOpenFile(handle, name, false);
+        if (renamed) break;
+        error = GetLastError();
+        if (!HeldOpen(error) || tries == MoveTries) break;
         Sleep(MovePauseMs);
     }
+    if (renamed) {
+        file.Temporary.clear();
+        file.Handle = -1;
+        CloseHandle(handle);
+        return;
+    }
+    if (HeldOpen(error)) FailWindows(file, error, "Close");
+    // A file system that renames no open file: closed, then moved by name.
+    file.Handle = -1;
+    if (!CloseHandle(handle)) FailWindows(file, GetLastError(), "Close");
+    if (!MoveFileExW(FullPath(file.Temporary).c_str(), FullPath(file.Name).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        FailWindows(file, GetLastError(), "Close");
     file.Temporary.clear();
 }
 
