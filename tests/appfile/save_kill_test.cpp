@@ -1,14 +1,20 @@
 // A re-save killed at each of its steps (every write, the flush, the rename)
 // leaves the old whole application or the new whole one, never anything
-// else; what it was writing goes at the next start. The test program is
+// else; what it was writing goes at the next start, and only that. The test program is
 // linked with write, fsync and rename wrapped (tests/CMakeLists.txt): the
 // wrappers pass every call through until a child arms them.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "appfile/checked_file.h"
 #include "save_fixture.h"
@@ -86,4 +92,25 @@ TEST_F(SaveKillTest, AReSaveKilledAtAnyStepLeavesAWholeApplication) {
     EXPECT_GT(killed, 40) << "a write per line, the flush and the rename";
     std::printf("killed at each of %d steps: the old application whole %d times, the new one whole %d times\n",
                 killed, keptOld, gotNew - 1);
+}
+
+TEST_F(SaveKillTest, TheNextStartRemovesOnlyWhatNoSaveIsWriting) {
+    // A save still writing holds its file marked (a lock no one waits for).
+    WriteWholeFile("Alex.APP.1234.tmp", "being written");
+    int writing = open("Alex.APP.1234.tmp", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(flock(writing, LOCK_EX | LOCK_NB), 0);
+    for (const char* name : {"Alex.APP.99.tmp", ".APP.5-2.tmp", "Sue Ann.APP.77.tmp"}) WriteWholeFile(name, "stopped");
+    // Names a save never makes, a link and a folder of a save's name.
+    for (const char* name : {"Alex.APP", "notes.tmp", "Alex.APP.tmp", "Alex.APP.12x.tmp", "Alex.APP.1-.tmp"})
+        WriteWholeFile(name, "kept");
+    ASSERT_EQ(symlink("Alex.APP", "Bob.APP.3.tmp"), 0);
+    ASSERT_EQ(mkdir("Cy.APP.4.tmp", 0700), 0);
+    RemoveStaleSaveFiles();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Alex.APP", "Alex.APP.1-.tmp", "Alex.APP.1234.tmp", "Alex.APP.12x.tmp",
+                                              "Alex.APP.tmp", "Bob.APP.3.tmp", "Cy.APP.4.tmp", "notes.tmp"}));
+    close(writing);
 }

@@ -27,6 +27,7 @@ set(windows_skipped
   door/door32_file_test.cpp
   door/drop_file_test.cpp
   door/door_log_write_test.cpp
+  door/door_folder_test.cpp
   console/ansi_typical_run_test.cpp)
 foreach(dir console ui screens appfile door app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
