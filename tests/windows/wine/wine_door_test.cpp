@@ -153,3 +153,71 @@ TEST(WineDoor, CtrlCFromTheCallerIsCtrlBreak) {
     EXPECT_EQ(end.Code, 255);
     EXPECT_TRUE(client.ScreenContains("^C")) << DescribeScreen(client);
 }
+
+// A save that fails is one line on standard error and in the log, before
+// the end line, as on Linux.
+TEST(WineDoor, ASaveFailureIsOneLineOnStandardErrorAndInTheLog) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    const std::string directory = MakeTempDirectory();
+    ASSERT_EQ(mkdir((directory + "/42").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((directory + "/42/.APP").c_str(), 0700), 0);
+    BbsOptions options = WineDoorOptions(directory);
+    options.Args.insert(options.Args.end(), {"--log", "door.log"});
+    BbsClient client;
+    ASSERT_TRUE(client.Start(options)) << client.Error();
+    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
+    client.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
+    for (int i = 0; i < 4; ++i) SendDown(client);
+    ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, Timeout)) << DescribeScreen(client);
+    client.Send("\r");
+    ASSERT_TRUE(client.WaitUntil(
+        [&] { return client.RowText(1).rfind("Cool......", 0) == 0 && IntroPromptShown(client); }, Timeout))
+        << DescribeScreen(client);
+    client.Send("\r");
+    ExitResult end = client.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 21);
+    const std::string line = "Runtime error 021 at Rewrite(.APP): a folder of that name is in the way";
+    EXPECT_EQ(client.Stderr(), "vornapp: the caller's application was not saved: " + line + "\r\n");
+    const std::string log = ReadWholeFile(directory + "/door.log");
+    const size_t failed = log.find("]: save failed: " + line + ", node 1, record 42");
+    EXPECT_NE(failed, std::string::npos) << log;
+    EXPECT_GT(log.find("]: end: status 21, node 1, record 42"), failed) << log;
+}
+
+// One door of a caller ending leaves the folder to another of his that is
+// in it, which then saves there.
+TEST(WineDoor, OneDoorEndingLeavesTheFolderToAnotherOfTheSameCaller) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    const std::string directory = MakeTempDirectory();
+    BbsClient saving, leaving;
+    ASSERT_TRUE(saving.Start(WineDoorOptions(directory))) << saving.Error();
+    ASSERT_TRUE(saving.WaitUntil([&] { return IntroPromptShown(saving); }, Timeout)) << DescribeScreen(saving);
+    ASSERT_TRUE(leaving.Start(WineDoorOptions(directory))) << leaving.Error();
+    ASSERT_TRUE(leaving.WaitUntil([&] { return IntroPromptShown(leaving); }, Timeout)) << DescribeScreen(leaving);
+    leaving.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(leaving, Timeout)) << DescribeScreen(leaving);
+    leaving.Send("\033");
+    ExitResult left = leaving.WaitForExit(Timeout);
+    ASSERT_TRUE(left.Exited);
+    EXPECT_EQ(left.Code, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((directory + "/42").c_str(), &st), 0) << "removed from under the other door";
+
+    saving.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(saving, Timeout)) << DescribeScreen(saving);
+    for (int i = 0; i < 4; ++i) SendDown(saving);
+    ASSERT_TRUE(saving.WaitUntil([&] { return MenuBarEntry(saving) == 5; }, Timeout)) << DescribeScreen(saving);
+    saving.Send("\r");
+    ASSERT_TRUE(saving.WaitUntil([&] { return IntroPromptShown(saving); }, Timeout)) << DescribeScreen(saving);
+    saving.Send("\r");
+    ASSERT_TRUE(saving.WaitUntil(
+        [&] { return ReadWholeFile(directory + "/42/.APP").rfind("Hey Zarin, \r\n", 0) == 0; }, Timeout))
+        << saving.Stderr() << DescribeScreen(saving);
+    saving.CloseLink();
+    ExitResult saved = saving.WaitForExit(Timeout);
+    ASSERT_TRUE(saved.Exited);
+    EXPECT_EQ(saved.Code, 129);
+    EXPECT_EQ(saving.Stderr(), "");
+}
