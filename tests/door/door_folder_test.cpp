@@ -83,17 +83,31 @@ TEST_F(DoorFolderTest, ManyStartsAndEndsOfOneRecordAtOnceAllGetIn) {
     EXPECT_FALSE(Exists(Directory + "/12")) << "the last one out removes it";
 }
 
+// Pipe ends closed however the test ends, so that no side waits for ever.
+struct Pipe {
+    int End[2] = {-1, -1};
+    ~Pipe() {
+        for (int& end : End) Close(end);
+    }
+    static void Close(int& end) {
+        if (end >= 0) close(end);
+        end = -1;
+    }
+};
+
 TEST_F(DoorFolderTest, OneEndingLeavesItToAnotherAndASaveMakesItAgain) {
-    int go[2], ready[2];
-    ASSERT_EQ(pipe(go), 0);
-    ASSERT_EQ(pipe(ready), 0);
+    Pipe go, ready;
+    ASSERT_EQ(pipe(go.End), 0);
+    ASSERT_EQ(pipe(ready.End), 0);
     // The door that stays: in, then (when told) its folder made again
     // after someone removed it, a file saved there, and out.
     pid_t staying = Child(Directory, 2, [&](std::string& what) {
+        Pipe::Close(go.End[1]);
+        Pipe::Close(ready.End[0]);
         if (!EnterCallerFolder("12", what)) return false;
-        (void)!write(ready[1], "r", 1);
+        (void)!write(ready.End[1], "r", 1);
         char byte;
-        if (read(go[0], &byte, 1) != 1) return false;
+        if (read(go.End[0], &byte, 1) != 1) return false;
         if (!RemakeCallerFolder()) {
             what = "not made again";
             return false;
@@ -104,8 +118,10 @@ TEST_F(DoorFolderTest, OneEndingLeavesItToAnotherAndASaveMakesItAgain) {
         LeaveCallerFolder();
         return true;
     });
+    Pipe::Close(go.End[0]);
+    Pipe::Close(ready.End[1]);
     char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(read(ready.End[0], &byte, 1), 1);
     pid_t leaving = Child(Directory, 2, [](std::string& what) {
         if (!EnterCallerFolder("12", what)) return false;
         LeaveCallerFolder();
@@ -114,9 +130,8 @@ TEST_F(DoorFolderTest, OneEndingLeavesItToAnotherAndASaveMakesItAgain) {
     EXPECT_EQ(StatusOf(leaving), 0);
     EXPECT_TRUE(Exists(Directory + "/12")) << "removed from under the other door";
     // Another program removes it; the staying door's save makes it again.
-    ASSERT_EQ(rmdir((Directory + "/12").c_str()), 0);
-    ASSERT_EQ(write(go[1], "g", 1), 1);
+    EXPECT_EQ(rmdir((Directory + "/12").c_str()), 0);
+    EXPECT_EQ(write(go.End[1], "g", 1), 1);
     EXPECT_EQ(StatusOf(staying), 0);
     EXPECT_TRUE(Exists(Directory + "/12/Alex.APP"));
-    for (int end : {go[0], go[1], ready[0], ready[1]}) close(end);
 }
