@@ -1,5 +1,7 @@
 #include "door/door_system.h"
 
+#include "door/door_folder.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -47,72 +49,61 @@ DoorSocketState CheckDoorSocket(int fd) {
 
 namespace {
 
-// How often a start tries again when the folder it found went (another
-// door of the same caller ending, removing it) or is held by one ending.
-constexpr int MostTries = 200;
-
-// Another door of the same caller that is ending holds the folder for a
-// moment (while it removes it): a start waits this long between its tries.
-void Pause() { usleep(5000); }
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
 
 // Makes the folder if missing and opens it, refusing a link, anything that
 // is no folder, and a folder another user owns. While the door runs it holds
 // a shared lock on it, which a door ending takes alone before it removes the
 // folder: the folder never goes from under another door of the same caller.
-// The lock is never waited for without bound.
-bool OpenCallerFolder(const std::string& folder, std::string& what) {
-    for (int tries = 0; tries < MostTries; ++tries) {
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
-            return false;
-        }
-        int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (handle < 0) {
-            int error = errno;
-            struct stat named {};
-            if (error == ENOENT) continue;  // removed again at once by a door ending
-            if (lstat(folder.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
-                what = "the caller's folder '" + folder + "' is a symbolic link, which the door does not follow";
-            else if (error == ENOTDIR)
-                what = "the caller's folder '" + folder + "' is not a folder";
-            else
-                what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(error);
-            return false;
-        }
-        struct stat opened {};
-        if (fstat(handle, &opened) != 0 || opened.st_uid != geteuid()) {
-            close(handle);
-            what = "the caller's folder '" + folder + "' belongs to another user (uid " +
-                   std::to_string(static_cast<long>(opened.st_uid)) + "), not to the door's";
-            return false;
-        }
-        if (flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK && tries + 1 < MostTries) {
-            // A door ending is removing it: tried again when it is gone.
-            close(handle);
-            Pause();
-            continue;
-        }
-        // Still the folder of that name, not one removed while this start opened it.
-        struct stat named {};
-        if (lstat(folder.c_str(), &named) != 0 || !SameFile(named, opened)) {
-            close(handle);
-            continue;
-        }
-        if (fchdir(handle) != 0) {
-            what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
-            close(handle);
-            return false;
-        }
-        folderHandle = handle;
-        return true;
+FolderTry TryCallerFolder(const std::string& folder, bool lastTry, std::string& what) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        what = "cannot make the caller's folder '" + folder + "': " + std::strerror(errno);
+        return FolderTry::Refused;
     }
-    what = "the caller's folder '" + folder + "' keeps going away while the door makes it";
-    return false;
+    int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        int error = errno;
+        struct stat named {};
+        if (error == ENOENT) return FolderTry::Again;  // removed again at once by a door ending
+        if (lstat(folder.c_str(), &named) == 0 && S_ISLNK(named.st_mode))
+            what = "the caller's folder '" + folder + "' is a symbolic link, which the door does not follow";
+        else if (error == ENOTDIR)
+            what = "the caller's folder '" + folder + "' is not a folder";
+        else
+            what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(error);
+        return FolderTry::Refused;
+    }
+    struct stat opened {};
+    if (fstat(handle, &opened) != 0 || opened.st_uid != geteuid()) {
+        close(handle);
+        what = "the caller's folder '" + folder + "' belongs to another user (uid " +
+               std::to_string(static_cast<long>(opened.st_uid)) + "), not to the door's";
+        return FolderTry::Refused;
+    }
+    // Held alone: a door ending is removing it. On the last try, or where
+    // the file system keeps no such locks, the door goes on without one
+    // (and then never removes the folder).
+    if (flock(handle, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK && !lastTry) {
+        close(handle);
+        return FolderTry::Again;
+    }
+    // Still the folder of that name, not one removed while this start opened it.
+    struct stat named {};
+    if (lstat(folder.c_str(), &named) != 0 || !SameFile(named, opened)) {
+        close(handle);
+        return FolderTry::Again;
+    }
+    if (fchdir(handle) != 0) {
+        what = "cannot enter the caller's folder '" + folder + "': " + std::strerror(errno);
+        close(handle);
+        return FolderTry::Refused;
+    }
+    if (folderHandle >= 0) close(folderHandle);
+    folderHandle = handle;
+    return FolderTry::Entered;
 }
-
-}  // namespace
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
     char here[PATH_MAX];

@@ -15,6 +15,7 @@
 
 #include "bbs_client.h"
 #include "screen_snapshot.h"
+#include "two_doors.h"
 #include "vornapp_session.h"
 
 namespace {
@@ -46,12 +47,7 @@ bool IsFifo(const std::string& path) {
         return ::testing::AssertionFailure() << "no intro\n" << door.Stderr() << DescribeScreen(door);
     door.Send("\r");
     if (!WaitForMainMenu(door, Timeout)) return ::testing::AssertionFailure() << "no menu\n" << DescribeScreen(door);
-    for (int i = 0; i < 4; ++i) door.Send("\033[B");
-    if (!door.WaitUntil([&] { return MenuBarEntry(door) == 5; }, Timeout))
-        return ::testing::AssertionFailure() << "the bar is not on Save\n" << DescribeScreen(door);
-    door.Send("\r");
-    if (!door.WaitUntil([&] { return door.RowText(1).rfind("Cool......", 0) == 0 && IntroPromptShown(door); },
-                        Timeout))
+    if (!ChooseSaveAndWaitForItsPrompt(door, Timeout))
         return ::testing::AssertionFailure() << "no save message\n" << DescribeScreen(door);
     return ::testing::AssertionSuccess();
 }
@@ -156,32 +152,7 @@ TEST(DoorSave, ALogThatIsAFifoIsRefusedAtOnce) {
 }
 
 TEST(DoorSave, OneDoorEndingLeavesTheFolderToAnotherOfTheSameCaller) {
-    const std::string directory = MakeTempDirectory();
-    BbsOptions o = DoorWithLog(directory);
-    BbsClient saving, leaving;
-    ASSERT_TRUE(saving.Start(o)) << saving.Error();
-    ASSERT_TRUE(leaving.Start(o)) << leaving.Error();
-    ASSERT_TRUE(ToSavePrompt(saving));
-    ASSERT_TRUE(leaving.WaitUntil([&] { return IntroPromptShown(leaving); }, Timeout));
-    leaving.Send("\r");
-    ASSERT_TRUE(WaitForMainMenu(leaving, Timeout));
-    leaving.Send("\033");
-    ExitResult left = leaving.WaitForExit(Timeout);
-    ASSERT_TRUE(left.Exited);
-    EXPECT_EQ(left.Code, 0);
-    struct stat st {};
-    EXPECT_EQ(stat((directory + "/42").c_str(), &st), 0) << "removed from under the other door";
-
-    saving.Send("\r");
-    ASSERT_TRUE(saving.WaitUntil(
-        [&] { return ReadWholeFile(directory + "/42/.APP").rfind("Hey Zarin, \r\n", 0) == 0; }, Timeout))
-        << saving.Stderr() << DescribeScreen(saving);
-    saving.CloseLink();
-    ExitResult saved = saving.WaitForExit(Timeout);
-    ASSERT_TRUE(saved.Exited);
-    EXPECT_EQ(saved.Code, 129);
-    EXPECT_EQ(saving.Stderr(), "");
-    EXPECT_EQ(stat((directory + "/42/.APP").c_str(), &st), 0);
+    EXPECT_EQ(RunTwoDoorsOfOneCaller(DoorWithLog(MakeTempDirectory()), Timeout), "");
 }
 
 TEST(DoorSave, ACallersFolderThatIsALinkOrAnotherUsersIsRefused) {

@@ -1,5 +1,7 @@
 #include "door/door_system.h"
 
+#include "door/door_folder.h"
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -50,59 +52,52 @@ DoorSocketState CheckDoorSocket(int handle) {
 
 namespace {
 
-// How often a start tries again when the folder it found went (another
-// door of the same caller ending, removing it).
-constexpr int MostTries = 200;
-
 std::string WindowsError(const std::string& text) {
     return text + " (Windows error " + std::to_string(GetLastError()) + ")";
 }
+
+bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
 
 // Makes the folder if missing and opens it, refusing a link (a reparse
 // point) and anything that is no folder. The handle, held for the whole run
 // without sharing deletion, keeps another door of the same caller from
 // removing the folder while this one is in it.
-bool OpenCallerFolder(const std::string& folder, std::string& what) {
-    for (int tries = 0; tries < MostTries; ++tries) {
-        if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            what = WindowsError("cannot make the caller's folder '" + folder + "'");
-            return false;
-        }
-        DWORD attributes = GetFileAttributesA(folder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES &&
-            (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
-            continue;  // removed again at once by a door ending
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            what = "the caller's folder '" + folder + "' is a link, which the door does not follow";
-            return false;
-        }
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            what = "the caller's folder '" + folder + "' is not a folder";
-            return false;
-        }
-        HANDLE handle = CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED ||
-                error == ERROR_SHARING_VIOLATION)
-                continue;  // a door ending is removing it
-            what = WindowsError("cannot enter the caller's folder '" + folder + "'");
-            return false;
-        }
-        if (!SetCurrentDirectoryA(folder.c_str())) {
-            what = WindowsError("cannot enter the caller's folder '" + folder + "'");
-            CloseHandle(handle);
-            return false;
-        }
-        folderHandle = handle;
-        return true;
+FolderTry TryCallerFolder(const std::string& folder, bool, std::string& what) {
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        what = WindowsError("cannot make the caller's folder '" + folder + "'");
+        return FolderTry::Refused;
     }
-    what = "the caller's folder '" + folder + "' keeps going away while the door makes it";
-    return false;
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && Gone(GetLastError()))
+        return FolderTry::Again;  // removed again at once by a door ending
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        what = "the caller's folder '" + folder + "' is a link, which the door does not follow";
+        return FolderTry::Refused;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        what = "the caller's folder '" + folder + "' is not a folder";
+        return FolderTry::Refused;
+    }
+    HANDLE handle = CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        // A door ending is removing it.
+        if (Gone(error) || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return FolderTry::Again;
+        what = WindowsError("cannot enter the caller's folder '" + folder + "'");
+        return FolderTry::Refused;
+    }
+    if (!SetCurrentDirectoryA(folder.c_str())) {
+        what = WindowsError("cannot enter the caller's folder '" + folder + "'");
+        CloseHandle(handle);
+        return FolderTry::Refused;
+    }
+    if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+    folderHandle = handle;
+    return FolderTry::Entered;
 }
-
-}  // namespace
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
     char here[MAX_PATH + 1];

@@ -12,6 +12,7 @@
 
 #include "bbs_client.h"
 #include "door_typical_run.h"
+#include "two_doors.h"
 #include "wine_session.h"
 
 namespace {
@@ -168,12 +169,7 @@ TEST(WineDoor, ASaveFailureIsOneLineOnStandardErrorAndInTheLog) {
     ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
-    for (int i = 0; i < 4; ++i) SendDown(client);
-    ASSERT_TRUE(client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, Timeout)) << DescribeScreen(client);
-    client.Send("\r");
-    ASSERT_TRUE(client.WaitUntil(
-        [&] { return client.RowText(1).rfind("Cool......", 0) == 0 && IntroPromptShown(client); }, Timeout))
-        << DescribeScreen(client);
+    ASSERT_TRUE(ChooseSaveAndWaitForItsPrompt(client, Timeout)) << DescribeScreen(client);
     client.Send("\r");
     ExitResult end = client.WaitForExit(Timeout);
     ASSERT_TRUE(end.Exited);
@@ -190,34 +186,5 @@ TEST(WineDoor, ASaveFailureIsOneLineOnStandardErrorAndInTheLog) {
 // in it, which then saves there.
 TEST(WineDoor, OneDoorEndingLeavesTheFolderToAnotherOfTheSameCaller) {
     ASSERT_EQ(WineSetupProblem(), "");
-    const std::string directory = MakeTempDirectory();
-    BbsClient saving, leaving;
-    ASSERT_TRUE(saving.Start(WineDoorOptions(directory))) << saving.Error();
-    ASSERT_TRUE(saving.WaitUntil([&] { return IntroPromptShown(saving); }, Timeout)) << DescribeScreen(saving);
-    ASSERT_TRUE(leaving.Start(WineDoorOptions(directory))) << leaving.Error();
-    ASSERT_TRUE(leaving.WaitUntil([&] { return IntroPromptShown(leaving); }, Timeout)) << DescribeScreen(leaving);
-    leaving.Send("\r");
-    ASSERT_TRUE(WaitForMainMenu(leaving, Timeout)) << DescribeScreen(leaving);
-    leaving.Send("\033");
-    ExitResult left = leaving.WaitForExit(Timeout);
-    ASSERT_TRUE(left.Exited);
-    EXPECT_EQ(left.Code, 0);
-    struct stat st {};
-    ASSERT_EQ(stat((directory + "/42").c_str(), &st), 0) << "removed from under the other door";
-
-    saving.Send("\r");
-    ASSERT_TRUE(WaitForMainMenu(saving, Timeout)) << DescribeScreen(saving);
-    for (int i = 0; i < 4; ++i) SendDown(saving);
-    ASSERT_TRUE(saving.WaitUntil([&] { return MenuBarEntry(saving) == 5; }, Timeout)) << DescribeScreen(saving);
-    saving.Send("\r");
-    ASSERT_TRUE(saving.WaitUntil([&] { return IntroPromptShown(saving); }, Timeout)) << DescribeScreen(saving);
-    saving.Send("\r");
-    ASSERT_TRUE(saving.WaitUntil(
-        [&] { return ReadWholeFile(directory + "/42/.APP").rfind("Hey Zarin, \r\n", 0) == 0; }, Timeout))
-        << saving.Stderr() << DescribeScreen(saving);
-    saving.CloseLink();
-    ExitResult saved = saving.WaitForExit(Timeout);
-    ASSERT_TRUE(saved.Exited);
-    EXPECT_EQ(saved.Code, 129);
-    EXPECT_EQ(saving.Stderr(), "");
+    EXPECT_EQ(RunTwoDoorsOfOneCaller(WineDoorOptions(MakeTempDirectory()), Timeout), "");
 }
