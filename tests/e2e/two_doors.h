@@ -1,7 +1,7 @@
 // Two doors of one caller at once (the same record on two nodes): one ends
 // at the main menu while the other waits at the save's prompt, then the
-// other saves in the caller's folder and its caller hangs up. For the Linux
-// door and the Windows one under Wine alike.
+// other saves in the caller's folder and its caller leaves with Escape. For
+// the Linux door and the Windows one under Wine alike.
 #pragma once
 
 #include <sys/stat.h>
@@ -35,9 +35,14 @@ inline std::string RunTwoDoorsOfOneCaller(const BbsOptions& options, int timeout
     saving.Send("\r");
     if (!saving.WaitUntil([&] { return ReadWholeFile(folder + "/.APP").rfind("Hey Zarin, \r\n", 0) == 0; }, timeoutMs))
         return "no application saved\n" + saving.Stderr() + DescribeScreen(saving);
-    saving.CloseLink();
+    // The key for the prompt after the save, taken when it comes.
+    saving.Send("\r");
+    if (!WaitForMainMenu(saving, timeoutMs)) return "no main menu after the save\n" + DescribeScreen(saving);
+    saving.Send("\033");
     ExitResult saved = saving.WaitForExit(timeoutMs);
-    if (!saved.Exited || saved.Code != 129) return "the saving door did not end with 129: " + std::to_string(saved.Code);
+    if (!saved.Exited || saved.Code != 0)
+        return "the saving door did not end with 0: status " + std::to_string(saved.Code) + ", signal " +
+               std::to_string(saved.Signal) + (saved.TimedOut ? ", still running" : "");
     if (!saving.Stderr().empty()) return "the saving door said: " + saving.Stderr();
     return {};
 }
