@@ -40,6 +40,8 @@ case $task in
   package) packages=("${package[@]}") ;;
   develop | test)
     packages=("${program[@]}" clang libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev dialog strace)
+    # The real FTN mailer and tosser the netmail tests judge vornapp by.
+    packages+=(binkd crashmail)
     [ "$task" = test ] && packages+=(dpkg-dev debhelper lintian devscripts python3 g++-mingw-w64-x86-64 wine64)
     ;;
   windows) packages=("${windows[@]}") ;;

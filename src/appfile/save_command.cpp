@@ -5,6 +5,7 @@
 #include "appfile/nodelist.h"
 #include "appfile/save_message.h"
 #include "console/console.h"
+#include "netmail/netmail_queue.h"
 #include "ui/prompt.h"
 
 void SaveApplication() {
@@ -16,6 +17,8 @@ void SaveApplication() {
     WriteApplicationBody(file);
     WriteNodelistEntry(file);
     CloseChecked(file);
+    // The file is whole on disk: sent on as netmail when that was asked for.
+    SendSavedApplication();
     PutLine();
     PressEnterPrompt();
 }

@@ -19,6 +19,7 @@
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
 #include "console/ansi/ansi_link.h"
+#include "netmail/netmail_queue.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void ReportSaveFailure(const std::string& line) {
 // The link runs it once, however the door ends.
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
-    DoorLog("end: status " + std::to_string(status) + ", " + runNames);
+    std::string netmail = InboundLogText();
+    DoorLog("end: status " + std::to_string(status) + ", " + runNames + (netmail.empty() ? "" : ", " + netmail));
 }
 
 // "node 1, record 42", or the name for a format without record numbers.
@@ -94,6 +96,13 @@ int RunDoor(const CommandLine& commandLine) {
     settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
     SetDoorLimits({caller.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
 
+    // Made absolute here, before the door moves into the caller's folder.
+    if (!commandLine.Inbound.empty() && !UseInbound(commandLine.Inbound, message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        DoorLog("refused (status " + std::to_string(UsageStatus) + "): " + message);
+        return UsageStatus;
+    }
+
     std::string what;
     if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
     RemoveStaleSaveFiles();
@@ -101,6 +110,7 @@ int RunDoor(const CommandLine& commandLine) {
     SetSaveFailureReport(ReportSaveFailure);
 
     runNames = Names(caller);
+    SetDoorCaller(caller.Name, runNames, caller.Folder);
     DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");

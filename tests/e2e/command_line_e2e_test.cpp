@@ -152,6 +152,14 @@ const Case Cases[] = {
      "vornapp: option '--stdio' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
     {"log outside door mode", {"--log", "door.log"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: option '--log' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"inbound outside door mode", {"--inbound", "in"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--inbound' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"outbound in door mode", {"--door32", "DOOR32.SYS", "--outbound", "out"}, Stream::Terminal, Stream::Terminal, 2,
+     nullptr,
+     "vornapp: option '--outbound' is for the applicant's own mailer, not a door: a door uses --inbound\n"
+     "Try 'vornapp --help'.\n"},
+    {"outbound without its folder", {"--outbound", ""}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--outbound' needs a folder\nTry 'vornapp --help'.\n"},
     {"two drop files", {"--dropfile", "DOOR.SYS", "--door32", "DOOR32.SYS"}, Stream::Terminal, Stream::Terminal, 2,
      nullptr, "vornapp: one drop file only: '--door32' is the second\nTry 'vornapp --help'.\n"},
     {"version with help", {"--version", "--help"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
@@ -201,7 +209,7 @@ TEST(CommandLineHelp, NamesEveryOptionWithinEightyColumns) {
     StreamsRun run = RunWithStreams({"--help"}, Stream::DevNull, Stream::Pipe);
     ASSERT_EQ(run.Status, 0);
     for (const char* option : {"--ansi-bbs", "--dropfile FILE", "--door32 FILE", "--stdio", "--idle-minutes N",
-                               "--log FILE", "--help",
+                               "--log FILE", "--outbound DIR", "--inbound DIR", "--help",
                                "--version", "Keys:", ".APP", "man vornapp"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     size_t start = 0;
