@@ -113,6 +113,9 @@ DWORD CheckInTheWay(CheckedFile& file, std::string_view step) {
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return attributes;
+        // What Wine says of a FIFO or a socket of the host's.
+        if (error == ERROR_INVALID_PARAMETER)
+            Fail(file, 17, step, "something that is no regular file has that name");  // EEXIST
         FailWindows(file, error, step);
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
