@@ -42,9 +42,17 @@ void SetSaveFolderRemake(bool (*remake)()) { folderRemake = remake; }
 bool RemakeSaveFolder() { return folderRemake != nullptr && folderRemake(); }
 
 std::string TemporaryName(const std::string& name, long process, int attempt) {
-    std::string temporary = name + "." + std::to_string(process);
-    if (attempt > 0) temporary += "-" + std::to_string(attempt);
-    return temporary + ".tmp";
+    // Appended piece by piece: GCC 12 sees a false overlap in a chain of +
+    // (-Wrestrict, GCC bug 105329).
+    std::string temporary = name;
+    temporary += '.';
+    temporary += std::to_string(process);
+    if (attempt > 0) {
+        temporary += '-';
+        temporary += std::to_string(attempt);
+    }
+    temporary += ".tmp";
+    return temporary;
 }
 
 bool IsTemporaryName(std::string_view fileName) {
