@@ -93,6 +93,8 @@ TEST_F(SaveLockTest, TwoSavesAtOnceAlwaysLeaveOneWholeApplication) {
             << "round " << round << ": " << saved.size() << " bytes, neither application whole";
         if (saved == longer) ++endedLonger;
     }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string(), "Alex.APP") << "no new file of either save stays";
     // Which save ends last is up to the machine; either may.
     std::printf("the longer application ended %d of %d rounds\n", endedLonger, Rounds);
 }
