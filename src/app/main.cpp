@@ -8,6 +8,7 @@
 #include "door/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
+#include "appfile/checked_file.h"
 #include "netmail/netmail_queue.h"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!commandLine.Outbound.empty()) std::atexit(SayWhatWasQueued);
+    RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();
 }

@@ -12,7 +12,7 @@ void SaveApplication() {
     WriteSaveMessage();
     // The file is left alone until the applicant has read the message.
     PressEnterPrompt();
-    CheckedFile file{-1, {}};
+    CheckedFile file{-1, {}, {}};
     RewriteChecked(file, ApplicationFileName());
     WriteApplicationBody(file);
     WriteNodelistEntry(file);

@@ -11,6 +11,8 @@
 namespace {
 
 std::FILE* logFile = nullptr;
+std::string logName;
+bool writeFailed = false;
 
 std::string Stamp() {
     std::time_t now = std::time(nullptr);
@@ -29,14 +31,16 @@ bool Relative(const std::string& path) {
 }  // namespace
 
 bool OpenDoorLog(const std::string& path, std::string& message) {
-    logFile = std::fopen(path.c_str(), "a");
+    std::string why;
+    logFile = OpenForAppending(path, why);
     if (logFile == nullptr) {
-        const int error = errno;
         message = "vornapp: cannot write the log " + DropPrintable(path, 200);
         if (Relative(path)) message += " in " + DropPrintable(DoorWorkingDirectory(), 200);
-        message += std::string(": ") + std::strerror(error);
+        message += ": " + why;
         return false;
     }
+    logName = DropPrintable(path, 200);
+    writeFailed = false;
     return true;
 }
 
@@ -49,6 +53,14 @@ std::string DoorLogLine(const std::string& stamp, long process, const std::strin
 void DoorLog(const std::string& text) {
     if (logFile == nullptr) return;
     std::string line = DoorLogLine(Stamp(), DoorProcessId(), text);
-    std::fwrite(line.data(), 1, line.size(), logFile);
-    std::fflush(logFile);
+    errno = 0;
+    bool written = std::fwrite(line.data(), 1, line.size(), logFile) == line.size();
+    written = std::fflush(logFile) == 0 && written;
+    if (written || writeFailed) return;
+    // Said once: the lines after it are lost the same way.
+    writeFailed = true;
+    int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "vornapp: cannot write the log %s: %s; its lines are lost\n", logName.c_str(),
+                 std::strerror(error));
+    std::clearerr(logFile);
 }

@@ -16,6 +16,8 @@
 #include "door/door_system.h"
 #include "door/drop_file.h"
 #include "app/main_menu.h"
+#include "appfile/checked_file.h"
+#include "appfile/save_failure.h"
 #include "console/ansi/ansi_link.h"
 #include "netmail/netmail_queue.h"
 
@@ -43,6 +45,12 @@ int64_t MinuteUs() {
 
 // Who the log's lines are about.
 std::string runNames;
+
+// A save that failed: one line for the sysop, before the end line.
+void ReportSaveFailure(const std::string& line) {
+    std::fprintf(stderr, "vornapp: the caller's application was not saved: %s\n", line.c_str());
+    DoorLog("save failed: " + line + ", " + runNames);
+}
 
 // The link runs it once, however the door ends.
 void EndOfDoorRun(int status) {
@@ -98,6 +106,9 @@ int RunDoor(const CommandLine& commandLine) {
 
     std::string what;
     if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
+    RemoveStaleSaveFiles();
+    SetSaveFolderRemake(RemakeCallerFolder);
+    SetSaveFailureReport(ReportSaveFailure);
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);
