@@ -286,8 +286,11 @@ TEST(NetmailStartUp, ABadOutboundIsRefusedBeforeAnythingShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string out = directory + "/stdout", err = directory + "/stderr";
-        std::string command = "'" + VornappPath() + "' --outbound '" + c.Folder + "' </dev/null >'" + out + "' 2>'" +
-                              err + "'";
+        std::string command;
+        for (const std::string& part : {std::string("'"), VornappPath(), std::string("' --outbound '"), c.Folder,
+                                        std::string("' </dev/null >'"), out, std::string("' 2>'"), err,
+                                        std::string("'")})
+            command += part;
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -11,7 +11,9 @@ namespace {
 
 struct HeaderCase {
     const char* What;
-    PacketHeader Header;
+    FtnAddress From, To;
+    PacketTime Made;
+    const char* Password;
     int Major, Minor;
     std::string Expected;
 };
@@ -19,7 +21,10 @@ struct HeaderCase {
 TEST(PacketHeader, IsTheTypeTwoPlusLayout) {
     const HeaderCase cases[] = {
         {"an applicant's new packet to the hub",
-         {{77, 3640, 9999}, {77, 3640, 1}, {2026, 11, 25, 18, 19, 32}, ""},
+         {77, 3640, 9999},
+         {77, 3640, 1},
+         {2026, 11, 25, 18, 19, 32},
+         "",
          1,
          0,
          Bytes("0f 27 01 00 ea 07 0b 00 19 00 12 00 13 00 20 00"  // nodes, date and time
@@ -28,7 +33,10 @@ TEST(PacketHeader, IsTheTypeTwoPlusLayout) {
                "4d 00 4d 00 00 00 00 01 00 00 01 00"              // zones, auxNet, swapped CW, minor, CW
                "4d 00 4d 00 00 00 00 00 00 00 00 00")},           // zones, points, product data
         {"other zones, a password cut to eight bytes, a minor revision",
-         {{1, 2, 3}, {4, 5, 6}, {1999, 0, 1, 0, 0, 0}, "SECRETPASSWORD"},
+         {1, 2, 3},
+         {4, 5, 6},
+         {1999, 0, 1, 0, 0, 0},
+         "SECRETPASSWORD",
          2,
          7,
          Bytes("03 00 06 00 cf 07 00 00 01 00 00 00 00 00 00 00"
@@ -37,7 +45,10 @@ TEST(PacketHeader, IsTheTypeTwoPlusLayout) {
                "01 00 04 00 00 00 00 01 00 07 01 00"
                "01 00 04 00 00 00 00 00 00 00 00 00")},
         {"a short password padded with NULs",
-         {{77, 3640, 1}, {77, 3640, 1}, {2026, 0, 31, 23, 59, 59}, "pw"},
+         {77, 3640, 1},
+         {77, 3640, 1},
+         {2026, 0, 31, 23, 59, 59},
+         "pw",
          1,
          0,
          Bytes("01 00 01 00 ea 07 00 00 1f 00 17 00 3b 00 3b 00"
@@ -48,7 +59,9 @@ TEST(PacketHeader, IsTheTypeTwoPlusLayout) {
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.What);
-        std::string bytes = PacketHeaderBytes(c.Header, c.Major, c.Minor);
+        PacketHeader header{c.From, c.To, c.Made, {}};
+        header.Password.assign(c.Password);
+        std::string bytes = PacketHeaderBytes(header, c.Major, c.Minor);
         EXPECT_EQ(bytes.size(), PacketHeaderSize);
         EXPECT_EQ(Hex(bytes), Hex(c.Expected));
     }
@@ -87,11 +100,7 @@ TEST(PackedMessage, IsTheFixedPartThenFourNulEndedTexts) {
 std::string Header() { return PacketHeaderBytes({{77, 3640, 9999}, {77, 3640, 1}, {}, ""}, 1, 0); }
 
 std::string Message(const std::string& text) {
-    PackedMessage message;
-    message.ToName = "Zarin";
-    message.FromName = "John";
-    message.Subject = "s";
-    message.Text = text;
+    const PackedMessage message{{}, {}, 0, {}, std::string("Zarin"), std::string("John"), std::string(1, 's'), text};
     return PackedMessageBytes(message);
 }
 
