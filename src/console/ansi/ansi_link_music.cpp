@@ -1,23 +1,27 @@
 // The speaker on the link: a CTerm hears the tones as ANSI music in the
-// background, each tone sent as it ends, so that the tune keeps the
-// program's rhythm one note behind; any other terminal hears nothing. The
+// background, each tone sent as it ends and stamped with the program's own
+// time of it, so that the terminal's queue plays the tune in the program's
+// rhythm a little behind it; any other terminal hears nothing. The
 // program's timing is the same either way: its pauses are the console's,
 // not the terminal's.
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_music.h"
+#include "console/console.h"
 
 namespace {
 
 AnsiToneFollower follower;
 
 void Change(int hz) {
-    std::string music = AnsiToneChange(follower, hz, LinkNowUs());
+    std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
     LinkSend(music);
     LinkFlushSome();
 }
 
 }  // namespace
+
+void StartLinkMusic() { follower = AnsiToneFollower{}; }
 
 void LinkTone(int hz) {
     if (!LinkIsCterm || !LinkUp) return;
@@ -27,4 +31,9 @@ void LinkTone(int hz) {
 void LinkFlushMusic() {
     if (!LinkIsCterm || !LinkUp) return;
     Change(0);
+}
+
+int64_t LinkMusicLeftUs() {
+    if (!LinkIsCterm || Transport == nullptr) return 0;
+    return AnsiMusicLeftUs(follower, LinkNowUs());
 }

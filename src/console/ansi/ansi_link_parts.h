@@ -74,8 +74,14 @@ extern bool LinkFrameOwed;
 std::string LinkResetText();
 
 // The speaker as ANSI music.
+void StartLinkMusic();  // nothing sent yet
 void LinkTone(int hz);
 void LinkFlushMusic();
+// How many microseconds of the music already sent still play at the
+// terminal, as of now: from what was sent and when, each string taken to
+// reach the terminal as it went out (one that a slow link holds up plays
+// that much later still). 0 on a terminal without music.
+int64_t LinkMusicLeftUs();
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);

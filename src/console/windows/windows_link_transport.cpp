@@ -150,7 +150,8 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
     HANDLE events[2] = {inputEvent, ControlWakeEvent()};
     DWORD ready = WaitForMultipleObjects(wantInput ? 2 : 1, wantInput ? events : events + 1, FALSE, timeout);
     if (ready == WAIT_FAILED) return WokeHangUp;
-    unsigned woke = wantInput && InputHeld() ? WokeInput : 0;
+    unsigned woke = 0;
+    if (wantInput && InputHeld()) woke = WokeInput;
     if (wantRoom) woke |= WokeRoom;
     return woke;
 }
