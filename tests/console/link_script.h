@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_model_terminal.h"
 #include "console/ansi/link_transport.h"
 #include "console/headless/headless.h"
 
@@ -41,6 +42,10 @@ struct LinkScript {
 
     // Called with every chunk the link takes, as it takes it.
     std::function<void(const std::string&)> OnWrite;
+    // The caller's terminal, if any: it sees every chunk as it is taken,
+    // and what it answers arrives AnswerAfterUs later (telnet aside).
+    ModelTerminal* Caller = nullptr;
+    int64_t AnswerAfterUs = 1000;
 
     // The record.
     std::vector<SentChunk> Sent;
@@ -109,6 +114,16 @@ inline long Write(const char* bytes, size_t length) {
     s.Sent.push_back({HeadlessNowUs(), chunk});
     s.AllSent += chunk;
     if (s.OnWrite) s.OnWrite(chunk);
+    if (s.Caller != nullptr) {
+        ModelFeed(*s.Caller, chunk);
+        if (!s.Caller->Replies.empty()) {
+            ScriptedArrival answer{HeadlessNowUs() + s.AnswerAfterUs, s.Caller->Replies};
+            s.Caller->Replies.clear();
+            auto at = std::find_if(s.Input.begin(), s.Input.end(),
+                                   [&answer](const ScriptedArrival& a) { return a.AtUs > answer.AtUs; });
+            s.Input.insert(at, answer);
+        }
+    }
     if (s.BytesPerSecond <= 0 && (s.StopReadingUs < 0 || HeadlessNowUs() < s.StopReadingUs)) s.Held = 0;
     return n;
 }

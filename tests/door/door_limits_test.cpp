@@ -89,15 +89,19 @@ TEST(DoorLimits, TheLastMinuteIsAnnouncedOnTheBottomRow) {
 }
 
 // A caller with no minutes left is told so at once: the notice on a blank
-// screen, nothing of the intro, and no wait but the terminal's answer.
+// screen, nothing of the intro, and no wait but the terminal's answers (to
+// the start's two rounds of questions and to the end's).
 TEST(DoorLimits, NoMinutesLeftEndsTheDoorAtOnceWithTheNotice) {
     LinkScript script;
-    script.Input.push_back({1000, ScriptedCtermAnswer});
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    caller.Cterm = true;
+    script.Caller = &caller;
     DoorRun run = RunDoorOn(script, {0, 5, Minute});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_LE(run.EndedUs, 1000);
+    EXPECT_LE(run.EndedUs, 3 * script.AnswerAfterUs);
     EXPECT_NE(script.AllSent.find(DoorTimeUpNotice), std::string::npos);
     EXPECT_EQ(script.AllSent.find(IntroLabel), std::string::npos) << "nothing of the intro";
     EXPECT_EQ(script.DeviceWaits, 0);
-    EXPECT_LE(script.Waits, 2);
+    EXPECT_LE(script.Waits, 6);
 }

@@ -9,10 +9,16 @@
 namespace {
 
 AnsiToneFollower follower;
+// When the music sent so far ends at the terminal, each piece played after
+// the one before it.
+int64_t musicEndsUs = 0;
 
 void Change(int hz) {
-    std::string music = AnsiToneChange(follower, hz, LinkNowUs());
+    int64_t now = LinkNowUs();
+    int64_t lengthUs = now - follower.SinceUs;
+    std::string music = AnsiToneChange(follower, hz, now);
     if (music.empty()) return;
+    musicEndsUs = (musicEndsUs > now ? musicEndsUs : now) + lengthUs;
     LinkSend(music);
     LinkFlushSome();
 }
@@ -27,4 +33,14 @@ void LinkTone(int hz) {
 void LinkFlushMusic() {
     if (!LinkIsCterm || !LinkUp) return;
     Change(0);
+}
+
+void StartLinkMusic() {
+    follower = AnsiToneFollower{};
+    musicEndsUs = 0;
+}
+
+int64_t LinkMusicLeftUs() {
+    int64_t left = musicEndsUs - LinkNowUs();
+    return left > 0 ? left : 0;
 }

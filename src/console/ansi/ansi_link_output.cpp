@@ -18,6 +18,14 @@ long windowStartQueued = 0;
 uint64_t written = 0;  // bytes taken by the link since the start
 uint64_t windowStartWritten = 0;
 
+// A terminal that shows what it gets at a speed of its own (an emulated
+// line) reads the link at full speed: what it has not shown yet waits in
+// the terminal, where the link cannot see it. Its rate in bytes a second
+// (0: none), and what it still holds by that rate.
+double emulatedRate = 0;
+double emulatedHeld = 0;
+int64_t emulatedSinceUs = 0;
+
 // The queue is kept to a quarter of a second of the link: well inside the
 // second a user may wait, and little enough that the frame which counts,
 // the last, is seldom behind stale ones. Before the rate is known: that of
@@ -58,17 +66,30 @@ void NoteQueue(long queued, int64_t now) {
 }
 
 long Budget() {
-    if (drainRate <= 0) return UnknownRateBudget;
-    return std::clamp(static_cast<long>(drainRate * QueueSeconds), SmallestBudget, LargestBudget);
+    double rate = drainRate;
+    if (emulatedRate > 0 && (rate <= 0 || emulatedRate < rate)) rate = emulatedRate;
+    if (rate <= 0) return UnknownRateBudget;
+    return std::clamp(static_cast<long>(rate * QueueSeconds), SmallestBudget, LargestBudget);
+}
+
+// What the terminal still holds by its emulated rate, `added` bytes more
+// just taken by the link.
+long EmulatedHeld(int64_t now, size_t added) {
+    if (emulatedRate <= 0) return 0;
+    double shown = emulatedRate * static_cast<double>(now - emulatedSinceUs) / 1e6;
+    emulatedHeld = std::max(0.0, emulatedHeld - shown) + static_cast<double>(added);
+    emulatedSinceUs = now;
+    return static_cast<long>(emulatedHeld);
 }
 
 // What the link still holds, the program's queue included; -1 where the
 // platform cannot tell.
 long QueuedNow() {
     long queued = Transport->Queued();
-    if (queued < 0) return -1;
+    long held = EmulatedHeld(LinkNowUs(), 0);
+    if (queued < 0) return held > 0 ? held + static_cast<long>(pending.size()) : -1;
     NoteQueue(queued, LinkNowUs());
-    return queued + static_cast<long>(pending.size());
+    return std::max(queued, held) + static_cast<long>(pending.size());
 }
 
 }  // namespace
@@ -78,7 +99,17 @@ void StartLinkOutput() {
     drainRate = 0;
     windowStartUs = -1;
     written = 0;
+    emulatedRate = 0;
+    emulatedHeld = 0;
 }
+
+void SetLinkEmulatedRate(long bytesPerSecond) {
+    EmulatedHeld(LinkNowUs(), 0);
+    emulatedRate = static_cast<double>(bytesPerSecond);
+    emulatedSinceUs = LinkNowUs();
+}
+
+void LinkSendTelnetCommand(std::string_view command) { pending.append(command); }
 
 void LinkSend(std::string_view bytes) {
     if (LinkSettings.Telnet)
@@ -95,6 +126,7 @@ bool LinkFlushSome() {
         if (n == 0) break;
         done += static_cast<size_t>(n);
         written += static_cast<uint64_t>(n);
+        EmulatedHeld(LinkNowUs(), static_cast<size_t>(n));
     }
     pending.erase(0, done);
     return pending.empty();

@@ -33,6 +33,11 @@ bool LinkOutputPending();
 // More than the queue's share of output is still on its way: a frame now
 // would only add to the queue.
 bool LinkBehind();
+// The terminal shows what it gets at this many bytes a second, whatever
+// the link carries (0: as fast as it comes).
+void SetLinkEmulatedRate(long bytesPerSecond);
+// A telnet command, sent as it is (its IAC not doubled).
+void LinkSendTelnetCommand(std::string_view command);
 // Whether a frame of this many bytes keeps the queue within that share.
 bool LinkRoomFor(size_t bytes);
 // Everything sent has reached the other end (as far as the platform tells).
@@ -58,13 +63,45 @@ int64_t LinkInputExpiryUs();
 void LinkExpireInput(int64_t nowUs);
 // A Ctrl-C arrived since the last call (passed on with SignalBreak).
 bool LinkTakeBreakSeen();
-// The device-attributes question and its answer: sends the query and reads
-// the reply for at most timeoutUs, keys that arrive meanwhile kept.
-void DetectCterm(int64_t timeoutUs);
+// The terminal's answers so far (device attributes, cursor positions,
+// settings) and the telnet client's window sizes.
+struct CtermReplyScanner;
+struct TelnetReceiver;
+const CtermReplyScanner& LinkAnswers();
+const TelnetReceiver& LinkTelnet();
+// Reads what arrives, keys kept, until `done` says so or the time comes
+// (a hang-up ends the program); the output is flushed meanwhile.
+void LinkWaitFor(int64_t deadlineUs, bool (*done)());
+
+// The caller's screen (ansi_link_size.cpp). The questions of the start: what
+// the terminal is, its size, its status line and its emulated speed; keys
+// that arrive meanwhile are kept.
+void LearnTerminal();
+// Something the terminal said may have changed its size.
+void LinkSizeNews();
+// The screen is known to be smaller than 80x25: the notice stands in for
+// the program, which waits until the screen grows.
+bool LinkScreenTooSmall();
+// While the screen is too small: when to ask its size again (-1: never),
+// and the asking.
+int64_t LinkSizeRecheckUs();
+void LinkRecheckSize(int64_t nowUs);
+// Shows the notice in place of the program's screen (once), or after it
+// grew, false: the screen is to be drawn afresh.
+void LinkShowSizeNotice();
+// The bytes that give the terminal its status line back; empty when the
+// link did not take it away.
+std::string LinkStatusLineBack();
+// At the end, after the last bytes: waits until the terminal has them
+// and the music it was sent has played, at the latest until deadlineUs.
+void LinkAwaitTerminal(int64_t deadlineUs);
 
 // Drawing.
 // Nothing is known of what the terminal shows.
 void StartLinkPresent();
+// The terminal's screen and palette were changed behind the writer's back:
+// the next frame draws everything.
+void LinkForgetScreen();
 void LinkPresentFrame(bool evenIfBehind);
 // A frame was skipped because the link was behind; the wait loop sends
 // the next one once it has caught up.
@@ -73,9 +110,13 @@ extern bool LinkFrameOwed;
 // cursor, palette); for the end and for a fatal signal.
 std::string LinkResetText();
 
-// The speaker as ANSI music.
+// The speaker as ANSI music; nothing sent yet at the start.
+void StartLinkMusic();
 void LinkTone(int hz);
 void LinkFlushMusic();
+// How long the music already sent still plays at the terminal, from now,
+// were the terminal to have had every byte as it was sent.
+int64_t LinkMusicLeftUs();
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);

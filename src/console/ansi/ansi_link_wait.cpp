@@ -1,6 +1,8 @@
 // The wait: the transport sleeps on the link and the signals,
 // waking only for a key, a deadline, a lone Escape's end, or room on a link
-// that fell behind. It never spins.
+// that fell behind. It never spins. While the caller's screen is too small
+// for the program, the program waits here (keys kept, its time stopped)
+// until the terminal says it has grown.
 #include "console/ansi/ansi_link_parts.h"
 #include "console/console.h"
 
@@ -25,6 +27,12 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
         if (!LinkBehind()) LinkPresentFrame(false);
     } else if (LinkOutputPending()) {
         LinkFlushSome();
+    }
+    if (LinkScreenTooSmall()) {
+        LinkRecheckSize(now);
+        wake = Earlier(LinkSizeRecheckUs(), LinkInputExpiryUs());
+        if (LinkFrameOwed) wake = Earlier(wake, now + BehindRecheckUs);
+        return false;
     }
     if (stopOnKey && !KeyQueueEmpty()) return true;
     if (deadlineUs >= 0 && now >= deadlineUs) return true;
