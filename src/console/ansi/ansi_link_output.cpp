@@ -25,6 +25,12 @@ uint64_t windowStartWritten = 0;
 double emulatedRate = 0;
 double emulatedHeld = 0;
 int64_t emulatedSinceUs = 0;
+// A terminal that says when it has shown what came (its answer to a
+// question sent after it): the bytes before the last answered question are
+// shown; the rest may still wait in the terminal. Bytes queued in all.
+bool pacedByAnswers = false;
+uint64_t queuedInAll = 0;
+uint64_t shownUpTo = 0;
 
 // The queue is kept to a quarter of a second of the link: well inside the
 // second a user may wait, and little enough that the frame which counts,
@@ -87,6 +93,7 @@ long EmulatedHeld(int64_t now, size_t added) {
 long QueuedNow() {
     long queued = Transport->Queued();
     long held = EmulatedHeld(LinkNowUs(), 0);
+    if (pacedByAnswers && written > shownUpTo) held = std::max(held, static_cast<long>(written - shownUpTo));
     if (queued < 0) return held > 0 ? held + static_cast<long>(pending.size()) : -1;
     NoteQueue(queued, LinkNowUs());
     return std::max(queued, held) + static_cast<long>(pending.size());
@@ -101,6 +108,17 @@ void StartLinkOutput() {
     written = 0;
     emulatedRate = 0;
     emulatedHeld = 0;
+    pacedByAnswers = false;
+    queuedInAll = 0;
+    shownUpTo = 0;
+}
+
+uint64_t LinkBytesQueued() { return queuedInAll; }
+
+void SetLinkPacedByAnswers(bool paced) { pacedByAnswers = paced; }
+
+void LinkTerminalHas(uint64_t bytes) {
+    if (bytes > shownUpTo) shownUpTo = bytes;
 }
 
 void SetLinkEmulatedRate(long bytesPerSecond) {
@@ -109,13 +127,18 @@ void SetLinkEmulatedRate(long bytesPerSecond) {
     emulatedSinceUs = LinkNowUs();
 }
 
-void LinkSendTelnetCommand(std::string_view command) { pending.append(command); }
+void LinkSendTelnetCommand(std::string_view command) {
+    pending.append(command);
+    queuedInAll += command.size();
+}
 
 void LinkSend(std::string_view bytes) {
+    size_t before = pending.size();
     if (LinkSettings.Telnet)
         TelnetEscape(bytes, pending);  // a data byte 255 goes as IAC IAC
     else
         pending.append(bytes);
+    queuedInAll += pending.size() - before;
 }
 
 bool LinkFlushSome() {

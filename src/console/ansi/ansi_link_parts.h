@@ -36,6 +36,13 @@ bool LinkBehind();
 // The terminal shows what it gets at this many bytes a second, whatever
 // the link carries (0: as fast as it comes).
 void SetLinkEmulatedRate(long bytesPerSecond);
+// Pacing by the terminal's answers: the bytes queued since the start; the
+// terminal has shown this many of them (a question sent after them was
+// answered); whether what is not known to be shown counts as still on its
+// way.
+uint64_t LinkBytesQueued();
+void LinkTerminalHas(uint64_t bytes);
+void SetLinkPacedByAnswers(bool paced);
 // A telnet command, sent as it is (its IAC not doubled).
 void LinkSendTelnetCommand(std::string_view command);
 // Whether a frame of this many bytes keeps the queue within that share.
@@ -86,8 +93,14 @@ bool LinkScreenTooSmall();
 // and the asking.
 int64_t LinkSizeRecheckUs();
 void LinkRecheckSize(int64_t nowUs);
-// Shows the notice in place of the program's screen (once), or after it
-// grew, false: the screen is to be drawn afresh.
+// A frame went out: on a terminal paced by its answers, a question after
+// it (unless one is on its way), whose answer says the frame was shown.
+void LinkMarkFrame();
+// When a question after a frame is overdue (-1: none is on its way), and
+// the check that stops waiting for answers once one is.
+int64_t LinkPacingCheckUs();
+void LinkCheckPacing(int64_t nowUs);
+// Shows the notice in place of the program's screen (once).
 void LinkShowSizeNotice();
 // The bytes that give the terminal its status line back; empty when the
 // link did not take it away.

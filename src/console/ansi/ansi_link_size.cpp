@@ -7,8 +7,12 @@
 // below the link's own becomes the link's rate. While the screen is smaller
 // than 80x25 a notice stands in for the program, which waits until the
 // terminal says it grew; a larger screen shows the program at its top left.
-// At the end the link waits for the terminal to have had everything and
-// for the music sent to it to have played.
+// A terminal that answers where its cursor is paces the link: a question
+// after a frame is answered once the terminal has shown the frame, so a
+// terminal that shows what it gets slowly (an emulated line, whether it
+// says so or not) gets fewer frames, not a backlog. At the end the link
+// waits for the terminal to have had everything and for the music sent to
+// it to have played.
 #include <string>
 
 #include "console/ansi/ansi_link_parts.h"
@@ -26,6 +30,9 @@ constexpr int64_t AnswerUs = 500000;
 // While the screen is too small, how often it is asked its size again
 // (NAWS says so by itself).
 constexpr int64_t RecheckUs = 2000000;
+// A question after a frame not answered in this time: the terminal no
+// longer answers, and the link no longer waits for it.
+constexpr int64_t FrameAnswerUs = 2000000;
 
 constexpr const char* AskPosition = "\033[6n";
 constexpr const char* AskCornerPosition = "\033[255;255H\033[6n";
@@ -42,16 +49,51 @@ int statusTypeBack = -1;
 bool noticeShown = false;
 int64_t recheckAtUs = -1;
 unsigned positionsWanted = 0;
-// The reports already taken.
-unsigned sizesSeen = 0, positionsSeen = 0;
+// The window-size reports already taken.
+unsigned sizesSeen = 0;
 
-bool PositionsIn() { return LinkAnswers().Positions >= positionsWanted; }
+// The position questions on their way, in the order the terminal answers
+// them: what each asks, and how many bytes were queued with it.
+enum class Asked : uint8_t { Size, Shown };
+struct Question {
+    Asked What;
+    uint64_t After;
+    int64_t SentUs;
+};
+constexpr unsigned MostQuestions = 16;
+Question questions[MostQuestions];
+unsigned questionsSent = 0;      // in all; the terminal's answers count the same way
+// How long the last answers took, and when their questions went: how far
+// behind the link the terminal showed things lately.
+struct Lag {
+    int64_t SentUs;
+    int64_t Us;
+};
+Lag lags[MostQuestions];
+unsigned lagsKept = 0;
+unsigned positionsSeen = 0;      // answers taken
+bool paced = false;              // frames wait for the terminal's answers
 
-// Sends the questions and waits for the answer to the last of them, a
-// CSI 6n, which a terminal gives after those to everything before it.
-void Ask(const std::string& questions) {
-    positionsWanted = LinkAnswers().Positions + 1;
-    LinkSend(questions);
+void SendPositionQuestion(Asked what) {
+    LinkSend(what == Asked::Size ? AskCornerPosition : AskPosition);
+    questions[questionsSent % MostQuestions] = {what, LinkBytesQueued(), LinkNowUs()};
+    ++questionsSent;
+}
+
+bool QuestionOut(Asked what) {
+    for (unsigned n = positionsSeen; n < questionsSent; ++n)
+        if (questions[n % MostQuestions].What == what) return true;
+    return false;
+}
+
+bool PositionsIn() { return positionsSeen >= positionsWanted; }
+
+// Sends the questions and waits for the answer to the last, a position
+// question, which a terminal gives after those to everything before it.
+void Ask(const std::string& before, Asked what) {
+    LinkSend(before);
+    SendPositionQuestion(what);
+    positionsWanted = questionsSent;
     LinkWaitFor(LinkNowUs() + AnswerUs, PositionsIn);
 }
 
@@ -71,18 +113,18 @@ void LearnTerminal() {
     statusTypeBack = -1;
     noticeShown = false;
     recheckAtUs = -1;
-    sizesSeen = positionsSeen = 0;
+    sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
+    paced = false;
     if (LinkSettings.Telnet) LinkSendTelnetCommand(TelnetAskWindowSize);
-    Ask(std::string(CtermQuery) + AskCornerPosition);
+    Ask(CtermQuery, Asked::Size);
     const CtermReplyScanner& answers = LinkAnswers();
     LinkIsCterm = answers.Found;
     if (LinkIsCterm) {
         std::string questions = std::string(StatusTypeQuery) + SpeedQuery;
         bool shortByOne = answersPosition && rows < ScreenRows;
-        if (shortByOne) questions += std::string(HideStatusLine) + AskCornerPosition;
-        else questions += AskPosition;
+        if (shortByOne) questions += HideStatusLine;
         int rowsBefore = rows;
-        Ask(questions);
+        Ask(questions, shortByOne ? Asked::Size : Asked::Shown);
         if (shortByOne && rows > rowsBefore) {
             // Hiding it gained rows: the line was there; back at the end as
             // it was (the terminal's own indicator when it did not say).
@@ -91,6 +133,14 @@ void LearnTerminal() {
         long bytesPerSecond = SpeedIndexBitsPerSecond(answers.SpeedIndex) / 10;
         if (bytesPerSecond > 0) SetLinkEmulatedRate(bytesPerSecond);
     }
+    // Only a terminal that answered from the start is waited for.
+    paced = answersPosition && PositionsIn();
+    SetLinkPacedByAnswers(paced);
+}
+
+void LinkMarkFrame() {
+    if (!paced || QuestionOut(Asked::Shown)) return;
+    SendPositionQuestion(Asked::Shown);
 }
 
 // A window size (NAWS) speaks for the screen as much as a cursor position;
@@ -103,15 +153,25 @@ void LinkSizeNews() {
         columns = telnet.WindowColumns;
         rows = telnet.WindowRows;
     }
-    if (answers.Positions != positionsSeen) {
-        answersPosition = true;
-        columns = answers.PositionColumn;
-        rows = answers.PositionRow;
-    }
     sizesSeen = telnet.WindowSizes;
-    positionsSeen = answers.Positions;
+    bool more = false;
+    for (; positionsSeen < answers.Positions; ++positionsSeen) {
+        answersPosition = true;
+        if (positionsSeen >= questionsSent) continue;  // an answer to nothing asked
+        const Question& q = questions[positionsSeen % MostQuestions];
+        LinkTerminalHas(q.After);
+        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs};
+        unsigned at = positionsSeen % CtermReplyScanner::PositionsKept;
+        if (q.What == Asked::Size) {
+            columns = answers.PositionColumns[at];
+            rows = answers.PositionRows[at];
+        }
+        more = q.After < LinkBytesQueued();
+    }
+    // Frames went out while the terminal was asked: asked again after them.
+    if (more && paced && LinkUp) LinkMarkFrame();
     // The wait shows the notice, or the program again once it fits.
-    if (LinkScreenTooSmall() != noticeShown) LinkFrameOwed = true;
+    if (LinkScreenTooSmall() != noticeShown && LinkUp) LinkFrameOwed = true;
     if (!LinkScreenTooSmall()) noticeShown = false;
 }
 
@@ -124,9 +184,24 @@ int64_t LinkSizeRecheckUs() {
 
 void LinkRecheckSize(int64_t nowUs) {
     if (recheckAtUs < 0 || nowUs < recheckAtUs) return;
-    LinkSend(AskCornerPosition);
-    LinkFlushSome();
     recheckAtUs = nowUs + RecheckUs;
+    if (QuestionOut(Asked::Size)) return;  // the last is not answered yet
+    SendPositionQuestion(Asked::Size);
+    LinkFlushSome();
+}
+
+int64_t LinkPacingCheckUs() {
+    if (!paced || positionsSeen >= questionsSent) return -1;
+    return questions[positionsSeen % MostQuestions].SentUs + FrameAnswerUs;
+}
+
+void LinkCheckPacing(int64_t nowUs) {
+    int64_t due = LinkPacingCheckUs();
+    if (due < 0 || nowUs < due) return;
+    // No answer: the link goes by what it sees of the link alone.
+    paced = false;
+    SetLinkPacedByAnswers(false);
+    LinkTerminalHas(LinkBytesQueued());
 }
 
 void LinkShowSizeNotice() {
@@ -154,19 +229,37 @@ std::string LinkStatusLineBack() {
     return "\033[" + std::to_string(statusTypeBack) + "$~";
 }
 
+namespace {
+
+// How long the end waits for music that began up to this long ago.
+constexpr int64_t TuneUs = 3000000;
+
+// The longest the terminal took to show what was sent since `sinceUs`.
+int64_t LongestLagSince(int64_t sinceUs) {
+    int64_t longest = 0;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (lags[i].SentUs >= sinceUs && lags[i].Us > longest) longest = lags[i].Us;
+    return longest;
+}
+
+}  // namespace
+
 void LinkAwaitTerminal(int64_t deadlineUs) {
     LinkFlushUntil(deadlineUs);
+    int64_t askedUs = LinkNowUs();
     int64_t musicLeftUs = LinkMusicLeftUs();
     if (answersPosition) {
-        positionsWanted = LinkAnswers().Positions + 1;
-        LinkSend(AskPosition);
+        SendPositionQuestion(Asked::Shown);
+        positionsWanted = questionsSent;
         LinkFlushUntil(deadlineUs);
+        askedUs = LinkNowUs();
         musicLeftUs = LinkMusicLeftUs();
-        // The terminal answers once it has had all that came before: the
-        // music reached it that much later than it was sent, and still
-        // has as long to play as it had when the question went.
         LinkWaitFor(deadlineUs, PositionsIn);
     }
-    int64_t musicEndsUs = LinkNowUs() + musicLeftUs;
+    // The terminal plays its music in turn: a tune that reached it late
+    // (behind a screen it showed slowly) ends that much later than it
+    // would have as sent.
+    int64_t musicEndsUs = musicLeftUs > 0 ? askedUs + musicLeftUs + LongestLagSince(askedUs - TuneUs) : 0;
     LinkWaitFor(musicEndsUs < deadlineUs ? musicEndsUs : deadlineUs, [] { return false; });
 }

@@ -22,6 +22,7 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
     if (ActOnSignals()) return true;
     int64_t now = LinkNowUs();
     LinkExpireInput(now);
+    LinkCheckPacing(now);
     if (LinkTakeBreakSeen()) return true;
     if (LinkFrameOwed) {
         if (!LinkBehind()) LinkPresentFrame(false);
@@ -38,7 +39,7 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
     if (deadlineUs >= 0 && now >= deadlineUs) return true;
 
     wake = Earlier(deadlineUs, LinkInputExpiryUs());
-    if (LinkFrameOwed) wake = Earlier(wake, now + BehindRecheckUs);
+    if (LinkFrameOwed) wake = Earlier(wake, Earlier(now + BehindRecheckUs, LinkPacingCheckUs()));
     return false;
 }
 

@@ -80,8 +80,9 @@ void TakePosition(CtermReplyScanner& s, const char* held, size_t length) {
     size_t at = 2 + used;
     int column = 1;
     if (at < length && held[at] == ';') column = Number(held + at + 1, length - at - 1, used);
-    s.PositionRow = row > 0 ? row : 1;
-    s.PositionColumn = column > 0 ? column : 1;
+    unsigned kept = s.Positions % CtermReplyScanner::PositionsKept;
+    s.PositionRows[kept] = row > 0 ? row : 1;
+    s.PositionColumns[kept] = column > 0 ? column : 1;
     ++s.Positions;
 }
 

@@ -24,9 +24,12 @@ struct CtermReplyScanner {
     bool Found = false;        // a CTerm reply was seen
     std::string Version;       // its version, with dots ("1.316")
     bool OtherReply = false;   // a device-attributes reply that is not CTerm's
-    // Cursor position reports: how many, and the last one's values.
+    // Cursor position reports: how many, and the last few's values
+    // (report n at n % PositionsKept), so that several in one read are
+    // each seen.
+    static constexpr unsigned PositionsKept = 8;
     unsigned Positions = 0;
-    int PositionRow = 0, PositionColumn = 0;
+    int PositionRows[PositionsKept] = {}, PositionColumns[PositionsKept] = {};
     // Settings reports (answered or refused), and the values of those the
     // link asks for (-1: not reported).
     unsigned Settings = 0;
