@@ -46,6 +46,11 @@ struct LinkScript {
     // and what it answers arrives AnswerAfterUs later (telnet aside).
     ModelTerminal* Caller = nullptr;
     int64_t AnswerAfterUs = 1000;
+    // The caller shows what it gets at this many bytes a second, however
+    // fast the link reads (0: at once), as a terminal that emulates a slow
+    // line does: its answers come once it has shown what came before them.
+    int64_t CallerShowsBytesPerSecond = 0;
+    int64_t CallerShownUntilUs = 0;
 
     // The record.
     std::vector<SentChunk> Sent;
@@ -116,8 +121,10 @@ inline long Write(const char* bytes, size_t length) {
     if (s.OnWrite) s.OnWrite(chunk);
     if (s.Caller != nullptr) {
         ModelFeed(*s.Caller, chunk);
+        s.CallerShownUntilUs = std::max(s.CallerShownUntilUs, HeadlessNowUs());
+        if (s.CallerShowsBytesPerSecond > 0) s.CallerShownUntilUs += n * 1000000 / s.CallerShowsBytesPerSecond;
         if (!s.Caller->Replies.empty()) {
-            ScriptedArrival answer{HeadlessNowUs() + s.AnswerAfterUs, s.Caller->Replies};
+            ScriptedArrival answer{s.CallerShownUntilUs + s.AnswerAfterUs, s.Caller->Replies};
             s.Caller->Replies.clear();
             auto at = std::find_if(s.Input.begin(), s.Input.end(),
                                    [&answer](const ScriptedArrival& a) { return a.AtUs > answer.AtUs; });

@@ -40,7 +40,7 @@ void StartLinkMusic() {
     musicEndsUs = 0;
 }
 
-int64_t LinkMusicLeftUs() {
-    int64_t left = musicEndsUs - LinkNowUs();
+int64_t LinkMusicLeftUs(int64_t lagUs) {
+    int64_t left = musicEndsUs + lagUs - LinkNowUs();
     return left > 0 ? left : 0;
 }

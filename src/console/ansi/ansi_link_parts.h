@@ -128,8 +128,9 @@ void StartLinkMusic();
 void LinkTone(int hz);
 void LinkFlushMusic();
 // How long the music already sent still plays at the terminal, from now,
-// were the terminal to have had every byte as it was sent.
-int64_t LinkMusicLeftUs();
+// each piece having reached it lagUs after it was sent (the terminal plays
+// them one after another).
+int64_t LinkMusicLeftUs(int64_t lagUs);
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);

@@ -218,6 +218,7 @@ void LinkShowSizeNotice() {
     NoticeLine(out, top + 3, columns, "Please make it larger.");
     out += "\033[H";
     LinkSend(out);
+    LinkMarkFrame();
     LinkFlushSome();
     LinkForgetScreen();
     noticeShown = true;
@@ -248,18 +249,16 @@ int64_t LongestLagSince(int64_t sinceUs) {
 void LinkAwaitTerminal(int64_t deadlineUs) {
     LinkFlushUntil(deadlineUs);
     int64_t askedUs = LinkNowUs();
-    int64_t musicLeftUs = LinkMusicLeftUs();
     if (answersPosition) {
         SendPositionQuestion(Asked::Shown);
         positionsWanted = questionsSent;
         LinkFlushUntil(deadlineUs);
         askedUs = LinkNowUs();
-        musicLeftUs = LinkMusicLeftUs();
         LinkWaitFor(deadlineUs, PositionsIn);
     }
     // The terminal plays its music in turn: a tune that reached it late
     // (behind a screen it showed slowly) ends that much later than it
     // would have as sent.
-    int64_t musicEndsUs = musicLeftUs > 0 ? askedUs + musicLeftUs + LongestLagSince(askedUs - TuneUs) : 0;
+    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(LongestLagSince(askedUs - TuneUs));
     LinkWaitFor(musicEndsUs < deadlineUs ? musicEndsUs : deadlineUs, [] { return false; });
 }

@@ -25,7 +25,12 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
     LinkCheckPacing(now);
     if (LinkTakeBreakSeen()) return true;
     if (LinkFrameOwed) {
-        if (!LinkBehind()) LinkPresentFrame(false);
+        // Behind on a terminal paced by its answers: asked after what it
+        // has (music, a notice) unless a question is on its way already.
+        if (!LinkBehind())
+            LinkPresentFrame(false);
+        else
+            LinkMarkFrame();
     } else if (LinkOutputPending()) {
         LinkFlushSome();
     }
