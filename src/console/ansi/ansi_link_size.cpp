@@ -120,11 +120,11 @@ void LearnTerminal() {
     const CtermReplyScanner& answers = LinkAnswers();
     LinkIsCterm = answers.Found;
     if (LinkIsCterm) {
-        std::string questions = std::string(StatusTypeQuery) + SpeedQuery;
+        std::string settings = std::string(StatusTypeQuery) + SpeedQuery;
         bool shortByOne = answersPosition && rows < ScreenRows;
-        if (shortByOne) questions += HideStatusLine;
+        if (shortByOne) settings += HideStatusLine;
         int rowsBefore = rows;
-        Ask(questions, shortByOne ? Asked::Size : Asked::Shown);
+        Ask(settings, shortByOne ? Asked::Size : Asked::Shown);
         if (shortByOne && rows > rowsBefore) {
             // Hiding it gained rows: the line was there; back at the end as
             // it was (the terminal's own indicator when it did not say).
