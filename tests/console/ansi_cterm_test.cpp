@@ -7,6 +7,19 @@
 #include "console/ansi/ansi_keys.h"
 #include "console/ansi/cterm_detect.h"
 
+namespace {
+
+// What a scanner passes on of `in` fed in two pieces, split at `split`.
+std::string ScanInTwo(CtermReplyScanner& scanner, const std::string& in, size_t split) {
+    std::string passOn;
+    CtermScanFeed(scanner, std::string_view(in).substr(0, split), 0, passOn);
+    CtermScanFeed(scanner, std::string_view(in).substr(split), 1000, passOn);
+    CtermScanFlush(scanner, passOn);
+    return passOn;
+}
+
+}  // namespace
+
 TEST(CtermDetect, QueryBytes) { EXPECT_STREQ(CtermQuery, "\033[c"); }
 
 TEST(CtermDetect, RepliesInEverySplitWithKeysAround) {
@@ -32,10 +45,7 @@ TEST(CtermDetect, RepliesInEverySplitWithKeysAround) {
     for (const Case& c : cases) {
         for (size_t split = 0; split <= c.In.size(); ++split) {
             CtermReplyScanner scanner;
-            std::string passOn;
-            CtermScanFeed(scanner, std::string_view(c.In).substr(0, split), 0, passOn);
-            CtermScanFeed(scanner, std::string_view(c.In).substr(split), 1000, passOn);
-            CtermScanFlush(scanner, passOn);
+            std::string passOn = ScanInTwo(scanner, c.In, split);
             EXPECT_EQ(scanner.Found, c.Found) << c.Name << " split at " << split;
             EXPECT_EQ(scanner.Version, c.Version) << c.Name;
             EXPECT_EQ(scanner.OtherReply, c.Other) << c.Name;
@@ -109,10 +119,7 @@ TEST(CtermDetect, PositionAndSettingAnswersInEverySplit) {
     for (const Case& c : cases) {
         for (size_t split = 0; split <= c.In.size(); ++split) {
             CtermReplyScanner scanner;
-            std::string passOn;
-            CtermScanFeed(scanner, std::string_view(c.In).substr(0, split), 0, passOn);
-            CtermScanFeed(scanner, std::string_view(c.In).substr(split), 1000, passOn);
-            CtermScanFlush(scanner, passOn);
+            std::string passOn = ScanInTwo(scanner, c.In, split);
             EXPECT_EQ(scanner.Positions, c.Positions) << c.Name << " split at " << split;
             if (c.Positions > 0) {
                 EXPECT_EQ(scanner.PositionRows[c.Positions - 1], c.Row) << c.Name;

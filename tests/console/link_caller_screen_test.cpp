@@ -13,6 +13,7 @@
 #include "console/link_script.h"
 #include "screens/intro.h"
 #include "screens/main_screen.h"
+#include "syncterm_fixtures.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ ModelTerminal Caller(bool cterm, int windowRows, int statusType, bool answersPos
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string FixturePath(const std::string& name) {
-#ifdef SYNCTERM_FIXTURES_DIR
-    return std::string(SYNCTERM_FIXTURES_DIR) + "/" + name;
-#else
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of("/\\") + 1) + "fixtures/syncterm/" + name;
-#endif
-}
-
 struct Exchange {
     int Ms;
     bool FromDoor;
@@ -82,8 +74,8 @@ struct Exchange {
 
 // A capture: "<ms> door|syncterm <hex>" lines, "#" lines aside.
 std::vector<Exchange> ReadCapture(const std::string& name) {
-    std::ifstream in(FixturePath(name));
-    EXPECT_TRUE(in.good()) << FixturePath(name);
+    std::ifstream in(SynctermFixturePath(name));
+    EXPECT_TRUE(in.good()) << SynctermFixturePath(name);
     std::vector<Exchange> all;
     std::string line;
     while (std::getline(in, line)) {
