@@ -94,8 +94,11 @@ bool LinkScreenTooSmall();
 int64_t LinkSizeRecheckUs();
 void LinkRecheckSize(int64_t nowUs);
 // A frame went out: on a terminal paced by its answers, a question after
-// it (unless one is on its way), whose answer says the frame was shown.
+// it (unless one is on its way, or little went since the last), whose
+// answer says the frame was shown. The same whatever went since the last
+// question, for a frame that waits for the answer.
 void LinkMarkFrame();
+void LinkAskWhatIsShown();
 // When a question after a frame is overdue (-1: none is on its way), and
 // the check that stops waiting for answers once one is.
 int64_t LinkPacingCheckUs();

@@ -33,6 +33,10 @@ constexpr int64_t RecheckUs = 2000000;
 // A question after a frame not answered in this time: the terminal no
 // longer answers, and the link no longer waits for it.
 constexpr int64_t FrameAnswerUs = 2000000;
+// Frames are followed by a question once this many bytes went since the
+// last (a typed letter or a bar move costs no more than itself), and
+// whenever a frame waits for the terminal.
+constexpr uint64_t AskEveryBytes = 128;
 
 constexpr const char* AskPosition = "\033[6n";
 constexpr const char* AskCornerPosition = "\033[255;255H\033[6n";
@@ -140,7 +144,15 @@ void LearnTerminal() {
 
 void LinkMarkFrame() {
     if (!paced || QuestionOut(Asked::Shown)) return;
+    uint64_t lastAsked = questionsSent > 0 ? questions[(questionsSent - 1) % MostQuestions].After : 0;
+    if (LinkBytesQueued() - lastAsked < AskEveryBytes) return;
     SendPositionQuestion(Asked::Shown);
+}
+
+void LinkAskWhatIsShown() {
+    if (!paced || QuestionOut(Asked::Shown)) return;
+    uint64_t lastAsked = questionsSent > 0 ? questions[(questionsSent - 1) % MostQuestions].After : 0;
+    if (LinkBytesQueued() > lastAsked) SendPositionQuestion(Asked::Shown);
 }
 
 // A window size (NAWS) speaks for the screen as much as a cursor position;
@@ -218,7 +230,7 @@ void LinkShowSizeNotice() {
     NoticeLine(out, top + 3, columns, "Please make it larger.");
     out += "\033[H";
     LinkSend(out);
-    LinkMarkFrame();
+    LinkAskWhatIsShown();
     LinkFlushSome();
     LinkForgetScreen();
     noticeShown = true;

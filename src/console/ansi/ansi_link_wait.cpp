@@ -25,12 +25,10 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
     LinkCheckPacing(now);
     if (LinkTakeBreakSeen()) return true;
     if (LinkFrameOwed) {
-        // Behind on a terminal paced by its answers: asked after what it
-        // has (music, a notice) unless a question is on its way already.
-        if (!LinkBehind())
-            LinkPresentFrame(false);
-        else
-            LinkMarkFrame();
+        // A frame that waits for a terminal paced by its answers: it is
+        // asked what it has shown, unless a question is on its way already.
+        if (!LinkBehind()) LinkPresentFrame(false);
+        if (LinkFrameOwed) LinkAskWhatIsShown();
     } else if (LinkOutputPending()) {
         LinkFlushSome();
     }
