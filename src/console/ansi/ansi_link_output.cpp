@@ -93,11 +93,17 @@ long EmulatedHeld(int64_t now, size_t added) {
 long QueuedNow() {
     long queued = Transport->Queued();
     long held = EmulatedHeld(LinkNowUs(), 0);
-    if (pacedByAnswers && written > shownUpTo) held = std::max(held, static_cast<long>(written - shownUpTo));
     if (queued < 0) return held > 0 ? held + static_cast<long>(pending.size()) : -1;
     NoteQueue(queued, LinkNowUs());
     return std::max(queued, held) + static_cast<long>(pending.size());
 }
+
+// Bytes taken by the link that the terminal has not said it has shown.
+long Unshown() { return pacedByAnswers && written > shownUpTo ? static_cast<long>(written - shownUpTo) : 0; }
+
+// What the terminal holds, as far as it matters now: once its answer is
+// late (more than a round trip), what it has not said it has shown.
+long HeldByTerminal() { return LinkTerminalLate() ? Unshown() : 0; }
 
 }  // namespace
 
@@ -173,18 +179,22 @@ bool LinkBehind() {
         if (!pending.empty()) return true;  // the link does not even take more now
     }
     // Where the platform cannot tell, a link that took everything is not behind.
-    return QueuedNow() > Budget();
+    return QueuedNow() > Budget() || HeldByTerminal() > Budget();
 }
 
 bool LinkIdle() {
     if (!pending.empty()) LinkFlushSome();
     long queued = QueuedNow();
+    // A terminal paced by its answers is idle once it has said it showed all.
+    if (Unshown() > 0) return false;
     return queued < 0 ? pending.empty() : queued == 0;
 }
 
 bool LinkRoomFor(size_t bytes) {
     if (!pending.empty()) LinkFlushSome();
     long queued = QueuedNow();
+    long held = HeldByTerminal();
+    if (held > 0 && held + static_cast<long>(bytes) > Budget()) return false;
     if (queued < 0) return pending.empty();
     // An empty link always takes the next frame, however large.
     return queued == 0 || queued + static_cast<long>(bytes) <= Budget();

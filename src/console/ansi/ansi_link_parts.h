@@ -43,6 +43,9 @@ void SetLinkEmulatedRate(long bytesPerSecond);
 uint64_t LinkBytesQueued();
 void LinkTerminalHas(uint64_t bytes);
 void SetLinkPacedByAnswers(bool paced);
+// The terminal's answer to the question on its way after what it was sent
+// is later than its answers take over the link alone: it still shows.
+bool LinkTerminalLate();
 // A telnet command, sent as it is (its IAC not doubled).
 void LinkSendTelnetCommand(std::string_view command);
 // Whether a frame of this many bytes keeps the queue within that share.
@@ -94,10 +97,10 @@ bool LinkScreenTooSmall();
 int64_t LinkSizeRecheckUs();
 void LinkRecheckSize(int64_t nowUs);
 // A frame went out: on a terminal paced by its answers, a question after
-// it (unless one is on its way, or little went since the last), whose
+// it (unless one is on its way, or the frame is small), whose
 // answer says the frame was shown. The same whatever went since the last
 // question, for a frame that waits for the answer.
-void LinkMarkFrame();
+void LinkMarkFrame(size_t frameBytes);
 void LinkAskWhatIsShown();
 // When a question after a frame is overdue (-1: none is on its way), and
 // the check that stops waiting for answers once one is.

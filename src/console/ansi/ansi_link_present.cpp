@@ -126,7 +126,7 @@ void LinkPresentFrame(bool evenIfBehind) {
     DirtyRows = 0;
     if (out.empty()) return;
     LinkSend(out);
-    LinkMarkFrame();
+    LinkMarkFrame(out.size());
     LinkFlushSome();
 }
 

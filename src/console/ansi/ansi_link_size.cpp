@@ -33,10 +33,13 @@ constexpr int64_t RecheckUs = 2000000;
 // A question after a frame not answered in this time: the terminal no
 // longer answers, and the link no longer waits for it.
 constexpr int64_t FrameAnswerUs = 2000000;
-// Frames are followed by a question once this many bytes went since the
-// last (a typed letter or a bar move costs no more than itself), and
-// whenever a frame waits for the terminal.
-constexpr uint64_t AskEveryBytes = 128;
+// Frames of this many bytes are followed by a question (a typed letter or a
+// bar move costs no more than itself), and any frame that waits for the
+// terminal.
+constexpr size_t AskAfterBytes = 128;
+// An answer is late once its question has waited this much longer than
+// the quickest answer so far (the link's own round trip).
+constexpr int64_t LateUs = 30000;
 
 constexpr const char* AskPosition = "\033[6n";
 constexpr const char* AskCornerPosition = "\033[255;255H\033[6n";
@@ -142,11 +145,19 @@ void LearnTerminal() {
     SetLinkPacedByAnswers(paced);
 }
 
-void LinkMarkFrame() {
-    if (!paced || QuestionOut(Asked::Shown)) return;
-    uint64_t lastAsked = questionsSent > 0 ? questions[(questionsSent - 1) % MostQuestions].After : 0;
-    if (LinkBytesQueued() - lastAsked < AskEveryBytes) return;
+void LinkMarkFrame(size_t frameBytes) {
+    if (!paced || QuestionOut(Asked::Shown) || frameBytes < AskAfterBytes) return;
     SendPositionQuestion(Asked::Shown);
+}
+
+bool LinkTerminalLate() {
+    if (!paced || positionsSeen >= questionsSent) return false;
+    int64_t quickest = -1;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
+    int64_t waited = LinkNowUs() - questions[positionsSeen % MostQuestions].SentUs;
+    return waited > (quickest > 0 ? quickest : 0) + LateUs;
 }
 
 void LinkAskWhatIsShown() {
@@ -181,7 +192,7 @@ void LinkSizeNews() {
         more = q.After < LinkBytesQueued();
     }
     // Frames went out while the terminal was asked: asked again after them.
-    if (more && paced && LinkUp) LinkMarkFrame();
+    if (more && paced && LinkUp) LinkMarkFrame(AskAfterBytes);
     // The wait shows the notice, or the program again once it fits.
     if (LinkScreenTooSmall() != noticeShown && LinkUp) LinkFrameOwed = true;
     if (!LinkScreenTooSmall()) noticeShown = false;
