@@ -3,6 +3,8 @@
 // 80x24 telnet window that then grows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "bbs_client.h"
@@ -51,20 +53,33 @@ TEST_F(DoorCallerScreen, ASynctermWithItsStatusLineGetsEveryRowRight) {
     EXPECT_EQ(client.StatusTypesSeen().size(), 1u);
 }
 
+// Escape at the menu, or a signal from the host: either way the caller's
+// status line is back as it was.
 TEST_F(DoorCallerScreen, ASynctermGetsItsStatusLineBackAtTheEnd) {
-    options.Cterm = true;
-    options.StatusType = 1;
-    StartDoor();
-    ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
-    client.Send("\r");
-    ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
-    client.Send("\033");  // Escape: the program ends
-    ExitResult end = client.WaitForExit(Timeout);
-    EXPECT_EQ(end.Code, 0);
-    EXPECT_EQ(client.StatusType(), 1);
-    ASSERT_EQ(client.StatusTypesSeen().size(), 2u);
-    EXPECT_EQ(client.StatusTypesSeen()[0], "0$~");
-    EXPECT_EQ(client.StatusTypesSeen()[1], "1$~");
+    for (bool bySignal : {false, true}) {
+        BbsClient caller;
+        options.Cterm = true;
+        options.StatusType = 1;
+        options.DropFile = DoorDropFile(2, options.SocketFd);
+        ASSERT_TRUE(caller.Start(options)) << caller.Error();
+        ASSERT_TRUE(caller.WaitUntil([&] { return IntroPromptShown(caller); }, Timeout)) << DescribeScreen(caller);
+        caller.Send("\r");
+        ASSERT_TRUE(WaitForMainMenu(caller, Timeout)) << DescribeScreen(caller);
+        if (bySignal)
+            kill(caller.Pid(), SIGTERM);
+        else
+            caller.Send("\033");  // Escape: the program ends
+        ExitResult end = caller.WaitForExit(Timeout);
+        EXPECT_FALSE(end.TimedOut);
+        if (!bySignal) {
+            EXPECT_EQ(end.Code, 0);
+        }
+        caller.Pump(100);
+        EXPECT_EQ(caller.StatusType(), 1) << (bySignal ? "a signal" : "Escape");
+        ASSERT_EQ(caller.StatusTypesSeen().size(), 2u) << (bySignal ? "a signal" : "Escape");
+        EXPECT_EQ(caller.StatusTypesSeen()[0], "0$~");
+        EXPECT_EQ(caller.StatusTypesSeen()[1], "1$~");
+    }
 }
 
 // An 80x24 telnet window: the notice, then the program once it grows.
