@@ -334,7 +334,8 @@ TEST(CallerScreen, ATerminalThatShowsSlowlyGetsFewerFramesNotALateFade) {
         int SpeedIndex;
     };
     int64_t fastDoneUs = -1;
-    for (const Case& c : {Case{"fast", 0, 0}, Case{"slow, says nothing", 960, 0}, Case{"says 9600 bit/s", 960, 6}}) {
+    for (const Case& c : {Case{"fast", 0, 0}, Case{"slow, says nothing", 960, 0}, Case{"says 9600 bit/s", 960, 6},
+                          Case{"says 9600 bit/s, answers at once", 0, 6}}) {
         LinkScript script;
         ModelTerminal caller = Caller(true, 25, 0);
         caller.SpeedIndex = c.SpeedIndex;
@@ -342,8 +343,12 @@ TEST(CallerScreen, ATerminalThatShowsSlowlyGetsFewerFramesNotALateFade) {
         script.CallerShowsBytesPerSecond = c.ShowsBytesPerSecond;
         script.Capacity = 1 << 20;
         script.Input.push_back({2500000, "\r"});
-        UseScriptedLink(script);
         int64_t doneUs = -1;
+        size_t fadeBytes = 0;  // sent from Enter to the fade's end
+        script.OnWrite = [&](const std::string& chunk) {
+            if (HeadlessNowUs() >= 2500000 && doneUs < 0) fadeBytes += chunk.size();
+        };
+        UseScriptedLink(script);
         try {
             StartConsole();
             ShowIntro(1, 15);
@@ -353,11 +358,13 @@ TEST(CallerScreen, ATerminalThatShowsSlowlyGetsFewerFramesNotALateFade) {
         } catch (const ProgramEnded&) {
         }
         EndScriptedLink();
-        if (c.ShowsBytesPerSecond == 0) {
+        if (c.SpeedIndex == 0 && c.ShowsBytesPerSecond == 0) {
             fastDoneUs = doneUs;
             continue;
         }
         EXPECT_LE(doneUs, fastDoneUs + 100000) << c.Name << ": the fade takes its own time";
+        // No more than a 9600 bit/s line carries in that time, and a little.
+        EXPECT_LE(fadeBytes, static_cast<size_t>((doneUs - 2500000) * 960 / 1000000 + 400)) << c.Name;
         // What the caller still had to show when the fade was over.
         EXPECT_LE(script.CallerShownUntilUs, doneUs + 1500000) << c.Name;
     }
