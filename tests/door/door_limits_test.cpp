@@ -76,6 +76,23 @@ TEST(DoorLimits, NoKeyForTheIdleLimitEndsTheDoorAtTheMenu) {
     EXPECT_LT(script.DeviceWaits, 400);
 }
 
+// A caller whose screen stays too small for the program sees only the
+// notice that says so; the idle limit still ends the door.
+TEST(DoorLimits, TheIdleLimitEndsADoorWhoseCallersScreenIsTooSmall) {
+    LinkScript script;
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    caller.WindowRows = 24;
+    script.Caller = &caller;
+    DoorRun run = RunDoorOn(script, {-1, 2, Minute});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(script.AllSent.find("80 columns and 25 rows."), std::string::npos);
+    EXPECT_GE(run.EndedUs, 2 * Minute);
+    EXPECT_LT(run.EndedUs, 2 * Minute + 1000000);
+    EXPECT_EQ(caller.Scrolls, 0);
+    EXPECT_LE(script.WaitsNotSlept, 3);
+}
+
 TEST(DoorLimits, TheLastMinuteIsAnnouncedOnTheBottomRow) {
     LinkScript script;
     DoorRun run = RunDoorOn(script, {2, 0, 30000000});

@@ -90,7 +90,7 @@ void LearnTerminal();
 // Something the terminal said may have changed its size.
 void LinkSizeNews();
 // The screen is known to be smaller than 80x25: the notice stands in for
-// the program, which waits until the screen grows.
+// the program, whose key waits last until the screen grows.
 bool LinkScreenTooSmall();
 // While the screen is too small: when to ask its size again (-1: never),
 // and the asking.

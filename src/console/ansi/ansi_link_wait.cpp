@@ -1,8 +1,8 @@
 // The wait: the transport sleeps on the link and the signals,
 // waking only for a key, a deadline, a lone Escape's end, or room on a link
 // that fell behind. It never spins. While the caller's screen is too small
-// for the program, the program waits here (keys kept, its time stopped)
-// until the terminal says it has grown.
+// for the program, a wait for a key goes on until the terminal says it has
+// grown (the keys kept for then); the program's time runs on.
 #include "console/ansi/ansi_link_parts.h"
 #include "console/console.h"
 
@@ -33,8 +33,11 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
         LinkFlushSome();
     }
     if (LinkScreenTooSmall()) {
+        // Keys are kept for when the program shows again; its time runs on
+        // (the door's limits still end it).
         LinkRecheckSize(now);
-        wake = Earlier(LinkSizeRecheckUs(), LinkInputExpiryUs());
+        if (deadlineUs >= 0 && now >= deadlineUs) return true;
+        wake = Earlier(deadlineUs, Earlier(LinkSizeRecheckUs(), LinkInputExpiryUs()));
         if (LinkFrameOwed) wake = Earlier(wake, now + BehindRecheckUs);
         return false;
     }
