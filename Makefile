@@ -8,9 +8,11 @@
 #             README (with its pictures and sample file) and LICENSE (built in
 #             $(DIST): the program alone, Release, hardened, stripped)
 # make uninstall [PREFIX=...] [DESTDIR=...]   removes what make install put there
+#             and the folders it made; fails when it finds none of it there
 # make dist   writes the source release $(DIST)/vornapp-VERSION.tar.gz
 # make package  builds the Debian source and binary packages from it in
-#             $(DIST) (dpkg-buildpackage, debian/) and checks them with lintian
+#             $(DIST) (dpkg-buildpackage, debian/; the release as the upstream
+#             tarball, the tests run) and checks them with lintian
 # make windows  cross-builds vornapp.exe and its zip in $(BUILD)-windows (mingw-w64)
 # The targets install the Debian packages they need, where they can
 # (scripts/setup.sh); VORNAPP_SETUP=off makes them install nothing.

@@ -60,7 +60,7 @@ void InProcess(const std::string& directory) {
     for (int run = 0; run < 200; ++run) {
         FillAnswers();
         auto start = std::chrono::steady_clock::now();
-        CheckedFile file{-1, {}};
+        CheckedFile file{-1, {}, {}};
         RewriteChecked(file, ApplicationFileName());
         WriteApplicationBody(file);
         WriteNodelistEntry(file);
@@ -68,12 +68,12 @@ void InProcess(const std::string& directory) {
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     PrintFigure({"save_file_us", Median(us), "us",
-                 "create, write and close a full application file in-process (median of 200)"});
+                 "write a full application file beside the old one, flush it and rename it over, in-process (median of 200)"});
     PrintFigure({"save_file_bytes", static_cast<double>(FileSize("Alex.APP")), "bytes",
                  "size of that file: 17 echoes, all modem lines"});
 
     Answers = AnswersRecord{};
-    CheckedFile empty{-1, {}};
+    CheckedFile empty{-1, {}, {}};
     RewriteChecked(empty, ApplicationFileName());
     WriteApplicationBody(empty);
     WriteNodelistEntry(empty);
@@ -137,8 +137,8 @@ void KeyToClosedFile() {
                  "key at the save prompt to the whole file on disk, real program in a pty (median of 5)"});
 }
 
-// The real program under strace: every system call from the file's open to
-// its close.
+// The real program under strace: every system call from the new file's
+// open to the flush of its folder, once it has the application's name.
 void SystemCalls() {
     if (access("/usr/bin/strace", X_OK) != 0) return PrintMissing("save_syscalls", "calls", "no /usr/bin/strace");
     const std::string directory = MakeTempDirectory();
@@ -159,10 +159,10 @@ void SystemCalls() {
     term.WaitForExit(Timeout);
 
     std::ifstream in(log);
-    const std::regex opened(R"(open(at)?\(.*"\.APP",.*\)\s+=\s+(\d+))");
+    const std::regex opened(R"(open(at)?\(.*"\.APP\.\d+\.tmp",.*\)\s+=\s+(\d+))");
     std::map<std::string, int> calls;
     std::string fd, line;
-    bool inside = false;
+    bool inside = false, closed = false;
     double openedAt = 0, closedAt = 0;
     while (std::getline(in, line)) {
         std::smatch m;
@@ -183,23 +183,25 @@ void SystemCalls() {
         words >> pid >> at >> call;
         std::string name = call.substr(0, call.find('('));
         calls[name]++;
-        if (call.rfind("close(" + fd + ")", 0) == 0) {
+        // The file closed once it has its name; then the folder flushed.
+        if (call.rfind("close(" + fd + ")", 0) == 0) closed = true;
+        if (closed && name == "fsync") {
             closedAt = at;
             break;
         }
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
-    if (!inside) return PrintMissing("save_syscalls", "calls", "no open of .APP in the trace");
+    if (!inside) return PrintMissing("save_syscalls", "calls", "no open of the new .APP file in the trace");
     int total = 0;
     for (const auto& [name, count] : calls) total += count;
     PrintFigure({"save_syscalls", static_cast<double>(total), "calls",
-                 "system calls from the file's open to its close, empty answers (strace)"});
+                 "system calls from the new file's open to the folder's flush after the rename, empty answers (strace)"});
     PrintFigure({"save_write_calls", static_cast<double>(calls["write"]), "calls",
                  "of them write(): one per line of the file"});
     if (closedAt > 0)
         PrintFigure({"save_open_to_close_traced", (closedAt - openedAt) * 1e6, "us",
-                     "the real program from open to close, slowed by strace"});
+                     "the real program from that open to that flush, slowed by strace"});
 }
 
 }  // namespace

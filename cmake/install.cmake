@@ -8,17 +8,18 @@ include(GNUInstallDirs)
 
 option(VORNAPP_INSTALL_LICENSE "Install the LICENSE file with the README" ON)
 
-# The manual page is compressed as distributions install it: gzip -9, with no
-# name and no time stamp inside, so that the same input gives the same bytes.
-set(VORNAPP_MAN_PAGE ${CMAKE_SOURCE_DIR}/man/vornapp.1)
+# The manual page takes the version from project() (its .TH line says
+# @PROJECT_VERSION@), and is compressed as distributions install it: gzip -9,
+# with no name and no time stamp inside, so that the same input gives the
+# same bytes.
+set(VORNAPP_MAN_PAGE ${CMAKE_BINARY_DIR}/man/vornapp.1)
+configure_file(${CMAKE_SOURCE_DIR}/man/vornapp.1 ${VORNAPP_MAN_PAGE} @ONLY)
 find_program(VORNAPP_GZIP gzip)
 if(VORNAPP_GZIP)
   set(man_page_gz ${CMAKE_BINARY_DIR}/man/vornapp.1.gz)
   add_custom_command(
     OUTPUT ${man_page_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E copy ${VORNAPP_MAN_PAGE} ${CMAKE_BINARY_DIR}/man/vornapp.1
-    COMMAND ${VORNAPP_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/man/vornapp.1
+    COMMAND ${VORNAPP_GZIP} -9 -n -k -f ${VORNAPP_MAN_PAGE}
     DEPENDS ${VORNAPP_MAN_PAGE}
     COMMENT "Compressing the manual page"
     VERBATIM)

@@ -7,6 +7,13 @@ set(VORNAPP_HUB_ADDRESS "77:3640/1" CACHE STRING
     "Node address of the hub (zone:net/node), named in the save message")
 set(VORNAPP_FEED_ADDRESS "77:3640/10" CACHE STRING
     "Node address (zone:net/node) the applicant makes all echomail connections to")
+set(VORNAPP_HUB_SYSOP "Zarin" CACHE STRING
+    "Name of the hub's sysop, to whom the application goes as netmail")
+string(LENGTH "${VORNAPP_HUB_SYSOP}" hub_sysop_length)
+if(hub_sysop_length EQUAL 0 OR hub_sysop_length GREATER 35)
+  message(FATAL_ERROR "VORNAPP_HUB_SYSOP is \"${VORNAPP_HUB_SYSOP}\": the hub sysop's name must be "
+    "1 to 35 characters, the length of a netmail's name field")
+endif()
 
 foreach(setting VORNAPP_HUB_ADDRESS VORNAPP_FEED_ADDRESS)
   if(NOT "${${setting}}" MATCHES "^[0-9]+:[0-9]+/[0-9]+$")
@@ -46,8 +53,10 @@ function(vornapp_apply_settings target)
   vornapp_c_string(hub_name "${VORNAPP_HUB_BBS_NAME}")
   vornapp_c_string(hub_address "${VORNAPP_HUB_ADDRESS}")
   vornapp_c_string(feed_address "${VORNAPP_FEED_ADDRESS}")
+  vornapp_c_string(hub_sysop "${VORNAPP_HUB_SYSOP}")
   target_compile_definitions(${target} PRIVATE
     "VORNAPP_HUB_BBS_NAME=\"${hub_name}\""
     "VORNAPP_HUB_ADDRESS=\"${hub_address}\""
-    "VORNAPP_FEED_ADDRESS=\"${feed_address}\"")
+    "VORNAPP_FEED_ADDRESS=\"${feed_address}\""
+    "VORNAPP_HUB_SYSOP=\"${hub_sysop}\"")
 endfunction()

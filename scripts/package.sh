@@ -1,72 +1,75 @@
 #!/usr/bin/env bash
 # Builds the Debian source and binary packages from the source release, as a
 # distribution would, and checks them with lintian:
-#   scripts/package.sh DIR [--check]
-# The release (scripts/tarball.sh; without git, a copy of this tree less its
-# build directories) is unpacked in DIR/vornapp-VERSION, its files made
-# 0644 or 0755 whatever the umask, and `dpkg-buildpackage -us -uc` run
-# there (debian/rules); the packages, the .changes and the rest land in DIR.
-# lintian checks the .changes: any error or warning fails. Without --check
-# the build is nocheck (no tests, so no test tools needed); with it the
-# tests are built and run by ctest inside the package build.
-# Environment: JOBS; DEB_BUILD_OPTIONS (noopt, nostrip ... are kept);
-# SOURCE_DATE_EPOCH (else dpkg takes debian/changelog's date).
+#   scripts/package.sh DIR       (make package; the package stage of make test)
+# The release (scripts/tarball.sh) is the upstream tarball: it is copied to
+# DIR/vornapp_VERSION.orig.tar.gz, unpacked in DIR/vornapp-VERSION, and
+# `dpkg-buildpackage -us -uc` run there (debian/rules, source format
+# 3.0 (quilt)), tests included: the packages, the .changes and the rest land
+# in DIR. There is one recipe: the same commit gives the same packages here
+# as in make test, dated at debian/changelog's newest entry.
+# lintian (pedantic, info and experimental tags shown) checks the .changes:
+# any error or warning fails, but for the ones the packaging's placeholders
+# give (below), which are shown for what they are.
+# Environment: JOBS; DEB_BUILD_OPTIONS (nocheck, noopt, nostrip, parallel
+# are honoured by debian/rules); SOURCE_DATE_EPOCH (default: the changelog's
+# date, as dpkg takes it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-dir=${1:?usage: scripts/package.sh DIR [--check]}
-check=no
-[ "${2:-}" = --check ] && check=yes
+dir=${1:?usage: scripts/package.sh DIR}
 jobs=${JOBS:-$(nproc)}
 for tool in dpkg-buildpackage dh lintian; do
   command -v "$tool" >/dev/null ||
     { echo "package: $tool is missing: apt-get install dpkg-dev debhelper lintian" >&2; exit 1; }
 done
 
-version=$(sed -n 's/^project(vornapp VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
-changelog_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
-[ "$version" = "$changelog_version" ] ||
-  { echo "package: debian/changelog is at $changelog_version, CMakeLists.txt at $version: add a changelog entry (dch -v $version)" >&2; exit 1; }
+# The warnings lintian rightly gives while debian/ holds placeholders: the
+# first upload closes no ITP bug, as there is no real maintainer yet to file
+# one (README, Packaging).
+placeholder_tags=(initial-upload-closes-no-bugs)
+
+version=$(scripts/version.sh)
+package_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "${package_version%-*}" = "$version" ] && [ "${package_version%-*}" != "$package_version" ] ||
+  { echo "package: debian/changelog is at $package_version, CMakeLists.txt at $version: add a changelog entry (dch -v $version-1)" >&2; exit 1; }
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}
 
 mkdir -p "$dir"
 src=$dir/vornapp-$version
-rm -rf "$src" "$dir"/vornapp_"$version"[._]* "$dir"/vornapp-dbgsym_"$version"_*
-if git rev-parse --verify -q HEAD >/dev/null 2>&1; then
-  tarball=$(scripts/tarball.sh "$dir")
-  echo "package: source release $tarball"
-  tar -xzf "$tarball" -C "$dir" --no-same-owner
-else
-  echo "package: no git repository: packaging this tree, less its build directories"
-  mkdir -p "$src"
-  tar -cf - --exclude=./build --exclude='./build-*' --exclude='./obj-*' --exclude=./.git . | tar -xf - -C "$src" --no-same-owner
-fi
+orig=$dir/vornapp_$version.orig.tar.gz
+rm -rf "$src" "$dir"/vornapp_"$package_version"[._]* "$dir"/vornapp-dbgsym_"$package_version"_*
+tarball=$(scripts/tarball.sh "$dir")
+cp -f "$tarball" "$orig"
+echo "package: upstream tarball $orig (the release $tarball)"
+tar -xzf "$orig" -C "$dir" --no-same-owner
 chmod -R u+rwX,go+rX,go-w "$src"
 
 options=${DEB_BUILD_OPTIONS:-}
 profiles=()
-if [ $check = no ]; then
-  options="$options nocheck"
-  profiles=(-Pnocheck)
-fi
+[[ " $options " == *" nocheck "* ]] && profiles=(-Pnocheck)
 # The release is built as it would be anywhere else: no git repository
 # around it either.
 export GIT_CEILING_DIRECTORIES
 GIT_CEILING_DIRECTORIES=$(cd "$dir" && pwd)
 log=$GIT_CEILING_DIRECTORIES/package.log
-echo "package: dpkg-buildpackage -us -uc${profiles:+ ${profiles[*]}} in $src (DEB_BUILD_OPTIONS='${options# }'; log: $log)"
-(cd "$src" && DEB_BUILD_OPTIONS="${options# }" dpkg-buildpackage -us -uc -j"$jobs" "${profiles[@]}") >"$log" 2>&1 ||
+echo "package: dpkg-buildpackage -us -uc${profiles:+ ${profiles[*]}} in $src (DEB_BUILD_OPTIONS='$options'; log: $log)"
+(cd "$src" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -j"$jobs" "${profiles[@]}") >"$log" 2>&1 ||
   { tail -n 60 "$log" >&2; echo "package: dpkg-buildpackage failed; the whole output is in $log" >&2; exit 1; }
-grep -E '^[0-9]+% tests passed|^Total Test time' "$log" | sed 's/^/package:   /' || true
+grep -E '^dpkg-source: info: (using source format|building vornapp using existing)|^[0-9]+% tests passed|^Total Test time' "$log" |
+  sed 's/^/package:   /' || true
 
-changes=$dir/vornapp_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes
+changes=$dir/vornapp_${package_version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes
 for file in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes"); do
   echo "package: $dir/$file"
 done
+
 # A build asked for unstripped (nostrip) has what lintian reports as an error.
-lint=()
-[[ " $options " == *" nostrip "* ]] && lint=(--suppress-tags unstripped-binary-or-object)
-status=0
-lintian --fail-on error,warning "${lint[@]}" "$changes" >"$dir/lintian.log" 2>&1 || status=$?
-grep -v '^running with root privileges' "$dir/lintian.log" || true
-[ $status -eq 0 ] || { echo "package: lintian found errors or warnings in $changes" >&2; exit 1; }
-echo "package: lintian $changes: no errors or warnings"
+accepted=("${placeholder_tags[@]}")
+[[ " $options " == *" nostrip "* ]] && accepted+=(unstripped-binary-or-object)
+lintian --pedantic --display-info --display-experimental --show-overrides --fail-on none "$changes" \
+  >"$dir/lintian.log" 2>&1 || { cat "$dir/lintian.log" >&2; echo "package: lintian could not check $changes" >&2; exit 1; }
+grep -v '^running with root privileges' "$dir/lintian.log" | sed 's/^/package: lintian: /' || true
+unexpected=$(sed -n 's/^[EW]: [^:]*: \([^ ]*\).*/\1/p' "$dir/lintian.log" | sort -u | grep -vxF -f <(printf '%s\n' "${accepted[@]}") || true)
+[ -z "$unexpected" ] || { echo "package: lintian found errors or warnings in $changes:" $unexpected >&2; exit 1; }
+echo "package: lintian $changes: no errors or warnings but the placeholders' (${placeholder_tags[*]})"

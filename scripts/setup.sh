@@ -3,7 +3,8 @@
 # this is Debian or a derivative where we are root or may use sudo.
 #   scripts/setup.sh [--log FILE] [program|package|develop|windows|test]
 #   program  building the program that is installed (make install)
-#   package  that, and making and checking the Debian package (make package)
+#   package  that, and making and checking the Debian package, whose build
+#            runs the tests (make package)
 #   develop  the whole tree with its tests, benchmarks and fuzz targets
 #            (make run, make build, make bench, make fuzz)
 #   windows  CMake, Ninja and the Windows cross compiler (make windows;
@@ -33,13 +34,15 @@ ClangRuntime() {
 }
 
 program=(cmake ninja-build g++ pkg-config libncurses-dev libpulse-dev libasound2-dev)
-package=("${program[@]}" dpkg-dev debhelper lintian)
+package=("${program[@]}" dpkg-dev debhelper lintian libvterm-dev libgtest-dev libgmock-dev binkd crashmail)
 windows=(cmake ninja-build g++-mingw-w64-x86-64)
 case $task in
   program) packages=("${program[@]}") ;;
   package) packages=("${package[@]}") ;;
   develop | test)
     packages=("${program[@]}" clang libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev dialog strace)
+    # The real FTN mailer and tosser the netmail tests judge vornapp by.
+    packages+=(binkd crashmail)
     [ "$task" = test ] && packages+=(dpkg-dev debhelper lintian devscripts python3 g++-mingw-w64-x86-64 wine64)
     ;;
   windows) packages=("${windows[@]}") ;;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Every check vornapp has, in order, stopping at the first that fails:
 #   build  the normal build and all its tests                 (in BUILD)
-#   release a plain Release build, tests included, as a user's
+#   release a plain Release build, the tests built (not run), as a user's
 #          or a packager's cmake makes it: no warning allowed  (in BUILD-release)
 #   package the source release and the Debian packages built from it,
-#          tests included, lintian, reproducibility, hardening (in BUILD-dist)
+#          tests run, lintian, reproducibility, hardening      (in BUILD-dist)
 #   asan   the same tests built with AddressSanitizer and
 #          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
 #   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
@@ -73,11 +73,11 @@ StageBuild() {
 }
 
 # What a user or a packager runs: cmake with a build type and nothing else,
-# so warnings stay warnings. It must build, tests included, without a single
+# so warnings stay warnings. It must build, the tests too, without a single
 # warning: the same code must not stop a build that makes them errors.
 StageRelease() {
   local dir=$build-release
-  Begin "plain Release build, tests included, no warnings ($dir)"
+  Begin "plain Release build, tests built not run, no warnings ($dir)"
   mkdir -p "$dir"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log" >&2; Fail "configure"; }
@@ -93,7 +93,7 @@ StageRelease() {
 }
 
 # The source release and the Debian packages built from it as a
-# distribution does, tests included, and what a packager checks of them
+# distribution does, tests run, and what a packager checks of them
 # (scripts/check-package.sh).
 StagePackage() {
   local dir=$build-dist

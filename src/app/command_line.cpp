@@ -19,7 +19,8 @@ bool Refuse(std::FILE* err, const char* format, std::string_view what) {
 
 // The options that take the next argument as their value.
 bool TakesValue(std::string_view arg) {
-    return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes";
+    return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes" ||
+           arg == "--outbound" || arg == "--inbound";
 }
 
 // A whole number of minutes, 1 to a day, digits only.
@@ -76,6 +77,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             } else if (arg == "--log") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
                 parsed.LogFile = std::string(value);
+            } else if (arg == "--outbound" || arg == "--inbound") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a folder", arg);
+                (arg == "--outbound" ? parsed.Outbound : parsed.Inbound) = std::string(value);
             } else {
                 if (!ReadMinutes(value, parsed.IdleMinutes))
                     return Refuse(err, "vornapp: --idle-minutes takes a number of minutes from 1 to 1440, not '%.*s'",
@@ -103,6 +107,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
     if (!parsed.Door && parsed.Stdio) return Refuse(err, doorOnly, "--stdio");
     if (!parsed.Door && idleGiven) return Refuse(err, doorOnly, "--idle-minutes");
     if (!parsed.Door && !parsed.LogFile.empty()) return Refuse(err, doorOnly, "--log");
+    if (!parsed.Door && !parsed.Inbound.empty()) return Refuse(err, doorOnly, "--inbound");
+    if (parsed.Door && !parsed.Outbound.empty())
+        return Refuse(err, "vornapp: option '%.*s' is for the applicant's own mailer, not a door: a door uses --inbound",
+                      "--outbound");
     if (parsed.Door && parsed.AnsiBbs)
         return Refuse(err, "vornapp: option '%.*s' goes without a drop file: a door always speaks ANSI-BBS", "--ansi-bbs");
     commandLine = parsed;
@@ -111,9 +119,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "Usage: vornapp [--ansi-bbs]\n"
+        "Usage: vornapp [--ansi-bbs] [--outbound DIR]\n"
         "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
+        "               [--inbound DIR]\n"
         "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
+        "               [--inbound DIR]\n"
         "       vornapp --help | --version\n"
         "\n"
         "Fills in an application to join Vorn Net, a FidoNet-style echomail network,\n"
@@ -124,6 +134,9 @@ void PrintUsage(std::FILE* out) {
         "  --ansi-bbs         speak code page 437 and ANSI-BBS to the terminal\n"
         "                     (SyncTERM, NetRunner, ANSI.SYS); the default when TERM\n"
         "                     is ansi, ansi-bbs, pcansi, syncterm or cterm\n"
+        "  --outbound DIR     after each save, queue the application as netmail to the\n"
+        "                     hub in DIR, your mailer's outbound for the hub's zone\n"
+        "                     (BinkleyTerm style, as binkd keeps it); then poll the hub\n"
         "  --dropfile FILE    run as a BBS door for the caller in the drop file FILE\n"
         "                     (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF, told by its name\n"
         "                     and content); the file goes to <record>/<FirstName>.APP\n"
@@ -132,6 +145,8 @@ void PrintUsage(std::FILE* out) {
         "  --idle-minutes N   door mode: end after N minutes without a key (default 5)\n"
         "  --log FILE         door mode: append each run's start and end and every\n"
         "                     error to FILE, with the time\n"
+        "  --inbound DIR      door mode: drop each saved application as a netmail\n"
+        "                     packet to the hub's sysop in DIR, the tosser's inbound\n"
         "  --help             show this text and exit\n"
         "  --version          show the version and the hub it applies to, and exit\n"
         "\n"

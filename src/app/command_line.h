@@ -22,6 +22,12 @@ struct CommandLine {
     bool Stdio = false;
     // Door mode: minutes without a key before the door ends.
     int IdleMinutes = 5;
+    // Terminal mode: the mailer's outbound for the hub's zone, where each
+    // save queues the application as netmail (empty: none).
+    std::string Outbound;
+    // Door mode: the tosser's inbound, where each save drops the
+    // application as a netmail packet (empty: none).
+    std::string Inbound;
 };
 
 // Status of a run that was given a bad command line.

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -7,8 +8,17 @@
 #include "door/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
+#include "appfile/checked_file.h"
+#include "netmail/netmail_queue.h"
 
 namespace {
+
+// At the very end, once the terminal is given back: what became of the
+// netmail.
+void SayWhatWasQueued() {
+    std::string line = OutboundEndLine();
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 // --help and --version: the text, then a check that it got out.
 int PrintAndEnd(void (*print)(std::FILE*)) {
@@ -41,12 +51,21 @@ int main(int argc, char** argv) {
         break;
     }
     if (commandLine.Door) return RunDoor(commandLine);
+    if (!commandLine.Outbound.empty()) {
+        std::string why;
+        if (!UseOutbound(commandLine.Outbound, why)) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return UsageStatus;
+        }
+    }
     // Before anything touches a terminal: a full-screen program has nothing
     // to show into a file or a pipe, and nothing to read from one.
     if (!StandardStreamsAreTerminals()) {
         std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
         return 1;
     }
+    if (!commandLine.Outbound.empty()) std::atexit(SayWhatWasQueued);
+    RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();
 }

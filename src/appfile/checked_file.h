@@ -1,6 +1,13 @@
 // The application file's create, write and close, each checked: the first
 // failure stops the program with "Runtime error NNN at Step(Name)." and the
 // operating system's error number as exit status (101 for a short write).
+//
+// The file is never emptied in place: the application is written whole into
+// a new file beside it, flushed to the disk, and then put in the old one's
+// place in one step, so that the name always holds nothing, the old whole
+// application or the new whole one, whatever stops the program, and two
+// saves at once leave one of their two files, with no waiting on each other.
+// A failed save leaves the old file as it was and no new file behind.
 #pragma once
 
 #include <string>
@@ -8,15 +15,21 @@
 
 struct CheckedFile {
     int Handle;
-    std::string Name;
+    std::string Name;       // the application's name, in the current directory
+    std::string Temporary;  // where it is written until it is whole
 };
 
-// Creates the file in the current directory, or empties it when it exists,
-// and holds it exclusively until CloseChecked: another save of the same file
-// waits here until this one has closed it, then replaces it whole.
+// Checks what has the name now (a read-only file, a directory, a link or
+// anything else that is no regular file is kept and is an error), then
+// creates the new file beside it.
 void RewriteChecked(CheckedFile& file, std::string_view name);
-// One write() of the bytes, without a line end.
+// One write of the bytes, without a line end.
 void WriteChecked(CheckedFile& file, std::string_view text);
-// One write() of the bytes followed by CR LF.
+// One write of the bytes followed by CR LF.
 void WriteLineChecked(CheckedFile& file, std::string_view text = {});
+// Flushes the new file to the disk and puts it in the old one's place.
 void CloseChecked(CheckedFile& file);
+
+// Removes what saves that were stopped half-way left in the current
+// directory (their new files), leaving alone those another save is writing.
+void RemoveStaleSaveFiles();

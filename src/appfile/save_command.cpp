@@ -5,17 +5,20 @@
 #include "appfile/nodelist.h"
 #include "appfile/save_message.h"
 #include "console/console.h"
+#include "netmail/netmail_queue.h"
 #include "ui/prompt.h"
 
 void SaveApplication() {
     WriteSaveMessage();
     // The file is left alone until the applicant has read the message.
     PressEnterPrompt();
-    CheckedFile file{-1, {}};
+    CheckedFile file{-1, {}, {}};
     RewriteChecked(file, ApplicationFileName());
     WriteApplicationBody(file);
     WriteNodelistEntry(file);
     CloseChecked(file);
+    // The file is whole on disk: sent on as netmail when that was asked for.
+    SendSavedApplication();
     PutLine();
     PressEnterPrompt();
 }

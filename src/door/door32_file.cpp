@@ -107,6 +107,7 @@ bool Door32Caller(const Door32Info& info, bool stdio, DoorCaller& caller, DropPr
     described.Folder = info.UserRecord;
     described.MinutesLeft = info.MinutesLeft;
     described.Node = info.Node;
+    described.Name = info.RealName;
     if (!stdio && info.CommType == DoorCommType::Telnet) {
         long handle = 0;
         if (!ReadHandle(info.CommHandle, handle)) {

@@ -19,6 +19,8 @@ struct DoorCaller {
     std::string Folder;
     long MinutesLeft = 0;
     long Node = -1;  // -1: the file does not say
+    // The caller's name as the file gives it (empty: it gives none).
+    std::string Name;
 };
 
 // The name of a drop-file format as sysops write it: "DOOR32.SYS".

@@ -7,13 +7,16 @@
 
 #include <string>
 
-// Opens `path` for appending (made with the usual permissions when missing).
-// False and `message`, the line for standard error, when it cannot be.
+// Opens `path` for appending (made with the usual permissions when missing),
+// never waiting: a FIFO, a device or anything else that is no regular file
+// is refused. False and `message`, the line for standard error, when it
+// cannot be.
 bool OpenDoorLog(const std::string& path, std::string& message);
 bool DoorLogOpen();
 
 // One line: "2026-12-24 09:05:01 +0000 vornapp[1234]: TEXT". Nothing when no
-// log is open.
+// log is open. The first line that cannot be written (a full disk) is said
+// once on standard error.
 void DoorLog(const std::string& text);
 
 // The line as it is written, for a given time and process (the tests' way in).

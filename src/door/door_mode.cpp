@@ -16,7 +16,10 @@
 #include "door/door_system.h"
 #include "door/drop_file.h"
 #include "app/main_menu.h"
+#include "appfile/checked_file.h"
+#include "appfile/save_failure.h"
 #include "console/ansi/ansi_link.h"
+#include "netmail/netmail_queue.h"
 
 namespace {
 
@@ -43,10 +46,17 @@ int64_t MinuteUs() {
 // Who the log's lines are about.
 std::string runNames;
 
+// A save that failed: one line for the sysop, before the end line.
+void ReportSaveFailure(const std::string& line) {
+    std::fprintf(stderr, "vornapp: the caller's application was not saved: %s\n", line.c_str());
+    DoorLog("save failed: " + line + ", " + runNames);
+}
+
 // The link runs it once, however the door ends.
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
-    DoorLog("end: status " + std::to_string(status) + ", " + runNames);
+    std::string netmail = InboundLogText();
+    DoorLog("end: status " + std::to_string(status) + ", " + runNames + (netmail.empty() ? "" : ", " + netmail));
 }
 
 // "node 1, record 42", or the name for a format without record numbers.
@@ -84,12 +94,24 @@ int RunDoor(const CommandLine& commandLine) {
         settings.LocalTerminal = DoorInputIsTerminal();
     }
     settings.EscapeWaitUs = AnsiEscapeWaitFromText(std::getenv("ESCDELAY"));
+    settings.LastScreenUs = DoorLastScreenUs;
     SetDoorLimits({caller.MinutesLeft, commandLine.IdleMinutes, MinuteUs()});
+
+    // Made absolute here, before the door moves into the caller's folder.
+    if (!commandLine.Inbound.empty() && !UseInbound(commandLine.Inbound, message)) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        DoorLog("refused (status " + std::to_string(UsageStatus) + "): " + message);
+        return UsageStatus;
+    }
 
     std::string what;
     if (!EnterCallerFolder(caller.Folder, what)) return Refuse("vornapp: " + what);
+    RemoveStaleSaveFiles();
+    SetSaveFolderRemake(RemakeCallerFolder);
+    SetSaveFailureReport(ReportSaveFailure);
 
     runNames = Names(caller);
+    SetDoorCaller(caller.Name, runNames, caller.Folder);
     DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");

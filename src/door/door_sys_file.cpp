@@ -59,6 +59,7 @@ bool ParseDoorSys(std::string_view text, DoorCaller& caller, DropProblem& proble
         return false;
     }
     if (!ReadDropRecordLine(lines, 26, described.Folder, problem)) return false;
+    described.Name = std::string(TrimBlanks(lines[9]));
     caller = described;
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Both standard input and standard output are open.
@@ -22,12 +23,26 @@ enum class DoorSocketState : uint8_t {
 };
 DoorSocketState CheckDoorSocket(int handle);
 
+// The working directory; empty when it cannot be told.
+std::string DoorWorkingDirectory();
+
 // The caller's folder under the working directory, made if missing, and
 // made the current directory: the save lands there and nowhere else.
 bool EnterCallerFolder(const std::string& folder, std::string& what);
+// A link there, anything that is no folder, or (POSIX) a folder another
+// user owns is refused; a folder another door of the same caller is making
+// or leaving at that moment is waited for briefly, never without bound.
+// When the folder went while the door runs: made and entered again.
+bool RemakeCallerFolder();
 // At the door's end: back in the working directory, and the caller's folder
-// removed if it holds nothing (one that holds anything is never touched).
+// removed if it holds nothing and no other door of the same caller is in it
+// (one that holds anything is never touched).
 void LeaveCallerFolder();
+
+// Opens a regular file for appending (made when missing), without ever
+// waiting: a FIFO, a device or anything else that is no regular file is
+// refused. Null and `why` (the system's words) when it cannot be.
+std::FILE* OpenForAppending(const std::string& path, std::string& why);
 
 // The process's number, for the sysop's log.
 long DoorProcessId();

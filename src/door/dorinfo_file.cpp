@@ -33,6 +33,8 @@ bool ParseDorinfo(std::string_view text, DoorCaller& caller, DropProblem& proble
     if (!ReadDropNumberLine(lines, 12, "the minutes left", DropAnyCount, described.MinutesLeft, problem))
         return false;
     described.Folder = SafeFolderName(TrimBlanks(lines[6]), TrimBlanks(lines[7]));
+    described.Name = std::string(TrimBlanks(lines[6]));
+    if (!TrimBlanks(lines[7]).empty()) described.Name += " " + std::string(TrimBlanks(lines[7]));
     if (described.Folder.empty()) {
         std::string name = std::string(TrimBlanks(lines[6]));
         if (!TrimBlanks(lines[7]).empty()) {

@@ -1,7 +1,12 @@
 // A failed create, write or close stops the program with the error report and
-// the error number as exit status, and changes nothing else on the screen.
+// the error number as exit status, and changes nothing else on the screen;
+// whatever had the file's name is left as it was, and no new file stays.
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -9,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "appfile/save_failure.h"
 #include "appfile/save_message.h"
 #include "save_fixture.h"
 #include "ui/prompt.h"
@@ -54,7 +60,24 @@ struct Outcome {
     int Status;
     bool ScreenMatches;
     std::string Screen;
+    std::string Left;  // what the child found on disk after the save
 };
+
+// The line a failed save gives whoever asked to hear of it (door mode).
+std::string reported;
+void Report(const std::string& line) { reported = line; }
+
+// The names in the current directory that a save writes into until it is
+// done: none may stay after it.
+std::string TemporaryFilesLeft() {
+    std::string names;
+    DIR* folder = opendir(".");
+    if (folder == nullptr) return "(cannot list)";
+    while (const dirent* entry = readdir(folder))
+        if (std::string(entry->d_name).find(".tmp") != std::string::npos) names += std::string(entry->d_name) + " ";
+    closedir(folder);
+    return names;
+}
 
 // One save with a key for each prompt, on a fresh console.
 Outcome RunSave(const Screen& expected) {
@@ -68,7 +91,9 @@ Outcome RunSave(const Screen& expected) {
 
 // Runs the save in a child process that `prepare` sets up first (fewer
 // rights, smaller limits); returns false when `prepare` cannot do its part.
-bool RunSaveInChild(const Screen& expected, const std::function<bool()>& prepare, Outcome& outcome) {
+// `left` tells in the child what the save left on disk.
+bool RunSaveInChild(const Screen& expected, const std::function<bool()>& prepare, Outcome& outcome,
+                    const std::function<std::string()>& left = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return false;
     std::fflush(nullptr);
@@ -79,7 +104,7 @@ bool RunSaveInChild(const Screen& expected, const std::function<bool()>& prepare
         if (prepare()) {
             Outcome inChild = RunSave(expected);
             report = std::to_string(inChild.Status) + (inChild.ScreenMatches ? " same\n" : " different\n") +
-                     inChild.Screen;
+                     (left ? left() : std::string()) + '\0' + inChild.Screen;
         }
         ssize_t ignored = write(pipeEnds[1], report.data(), report.size());
         (void)ignored;
@@ -95,7 +120,9 @@ bool RunSaveInChild(const Screen& expected, const std::function<bool()>& prepare
     if (report.rfind("skip", 0) == 0 || report.empty()) return false;
     outcome.Status = std::stoi(report);
     outcome.ScreenMatches = report.find(" same\n") != std::string::npos;
-    outcome.Screen = report.substr(report.find('\n') + 1);
+    const size_t leftAt = report.find('\n') + 1, screenAt = report.find('\0', leftAt);
+    outcome.Left = report.substr(leftAt, screenAt - leftAt);
+    outcome.Screen = report.substr(screenAt + 1);
     return true;
 }
 
@@ -121,16 +148,138 @@ TEST_F(SaveFailureTest, FileNameTakenByADirectory) {
     EXPECT_EQ(Answers.BbsName, "");
 }
 
-TEST_F(SaveFailureTest, FullDisk) {
-    // The empty first name: the file is ".APP", here a link to a device that is always full.
+namespace {
+
+// In the child: a file system of 16 KB of its own over `path`, in a mount
+// namespace of the child's own (a user namespace too when not root).
+bool SmallDiskAt(const std::string& path) {
+    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    return mount("vornapp-full", path.c_str(), "tmpfs", 0, "size=16k") == 0;
+}
+
+// Fills the current file system to the last byte.
+bool FillDisk() {
+    int filler = open("filler", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (filler < 0) return false;
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    close(filler);
+    return full;
+}
+
+}  // namespace
+
+TEST_F(SaveFailureTest, FullDiskKeepsTheOldApplication) {
+    Answers.FirstName = "Alex";
     Answers.BbsName = "Full Board";
-    ASSERT_EQ(symlink("/dev/full", ".APP"), 0);
-    const Screen expected = ExpectedScreen(ENOSPC, "Write(.APP)");
-    const Outcome outcome = RunSave(expected);
+    const std::string old = "Hey Zarin, \r\n" + std::string(700, 'o');
+    const Screen expected = ExpectedScreen(ENOSPC, "Write(Alex.APP)");
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    const std::string disk = (Directory / "disk").string();
+    Outcome outcome;
+    const bool ran = RunSaveInChild(
+        expected,
+        [&] {
+            if (!SmallDiskAt(disk) || chdir(disk.c_str()) != 0) return false;
+            WriteWholeFile("Alex.APP", old);
+            SetSaveFailureReport(Report);
+            return FillDisk();
+        },
+        outcome,
+        [&] {
+            return (ReadWholeFile("Alex.APP") == old ? std::string("old whole") : std::string("old changed")) +
+                   "|" + TemporaryFilesLeft() + "|" + reported;
+        });
+    if (!ran) GTEST_SKIP() << "no small file system can be mounted here";
     EXPECT_EQ(outcome.Status, 28);
     EXPECT_TRUE(outcome.ScreenMatches) << outcome.Screen;
-    EXPECT_NE(outcome.Screen.find("Runtime error 028 at Write(.APP)."), std::string::npos) << outcome.Screen;
-    EXPECT_EQ(Answers.BbsName, "Full Board") << "stopped at the first line, long before the nodelist line";
+    EXPECT_NE(outcome.Screen.find("Runtime error 028 at Write(Alex.APP)."), std::string::npos) << outcome.Screen;
+    EXPECT_EQ(outcome.Left, "old whole||Runtime error 028 at Write(Alex.APP): No space left on device");
+}
+
+TEST_F(SaveFailureTest, WhatHasTheNameIsKeptOrReplaced) {
+    // Beside the folder: a file a link may point out to.
+    const std::string outside = Directory.string() + "-outside";
+    struct Case {
+        const char* What;
+        void (*Prepare)(const std::string& outside);
+        int Status;  // -1: saved
+        const char* Why;
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, -1, ""},
+        {"an old application", [](const std::string&) { WriteWholeFile("Alex.APP", "older content"); }, -1, ""},
+        {"a folder", [](const std::string&) { mkdir("Alex.APP", 0755); }, EISDIR,
+         "a folder of that name is in the way"},
+        {"a FIFO", [](const std::string&) { mkfifo("Alex.APP", 0644); }, EEXIST, "a FIFO of that name is in the way"},
+        {"a link to a file beside it",
+         [](const std::string&) {
+             WriteWholeFile("other.txt", "kept");
+             (void)symlink("other.txt", "Alex.APP");
+         },
+         ELOOP, "a symbolic link of that name is in the way; it is not followed"},
+        {"a link out of the folder",
+         [](const std::string& out) {
+             WriteWholeFile(out, "kept");
+             (void)symlink(out.c_str(), "Alex.APP");
+         },
+         ELOOP, "a symbolic link of that name is in the way; it is not followed"},
+        {"a link to nothing", [](const std::string& out) { (void)symlink(out.c_str(), "Alex.APP"); }, ELOOP,
+         "a symbolic link of that name is in the way; it is not followed"},
+    };
+    SetSaveFailureReport(Report);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        unlink(outside.c_str());
+        Answers = AnswersRecord{};
+        Answers.FirstName = "Alex";
+        c.Prepare(outside);
+        struct stat before {};
+        const bool had = lstat("Alex.APP", &before) == 0;
+        const std::string target = ReadWholeFile("other.txt") + "/" + ReadWholeFile(outside);
+        reported.clear();
+        HeadlessType("\r\r");
+        const int status = EndStatusOf([] { SaveApplication(); });
+        EXPECT_EQ(status, c.Status);
+        EXPECT_EQ(TemporaryFilesLeft(), "");
+        struct stat after {};
+        ASSERT_EQ(lstat("Alex.APP", &after), 0);
+        if (c.Status < 0) {
+            EXPECT_TRUE(S_ISREG(after.st_mode));
+            EXPECT_EQ(ReadWholeFile("Alex.APP").rfind("Hey Zarin, \r\n", 0), 0u);
+            EXPECT_EQ(reported, "");
+        } else {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%03d", c.Status);
+            const std::string line = std::string("Runtime error ") + digits + " at Rewrite(Alex.APP)";
+            EXPECT_NE(ScreenDump().find(line + "."), std::string::npos) << ScreenDump();
+            EXPECT_EQ(reported, line + ": " + c.Why);
+            ASSERT_TRUE(had);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "what had the name is still there";
+            EXPECT_EQ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+            EXPECT_EQ(ReadWholeFile("other.txt") + "/" + ReadWholeFile(outside), target) << "nothing written through";
+            EXPECT_FALSE(FileExists(outside) && target == "/") << "nothing made at the link's end";
+        }
+        HeadlessReset();
+        StartConsole();
+        std::filesystem::remove_all("Alex.APP");
+        unlink("other.txt");
+    }
+    unlink(outside.c_str());
+    SetSaveFailureReport(nullptr);
+}
+
+TEST_F(SaveFailureTest, AReplacedApplicationKeepsItsPermissions) {
+    Answers.FirstName = "Alex";
+    WriteWholeFile("Alex.APP", "older content");
+    ASSERT_EQ(chmod("Alex.APP", 0604), 0);
+    SaveWithKeys();
+    struct stat after {};
+    ASSERT_EQ(stat("Alex.APP", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_NE(ReadWholeFile("Alex.APP"), "older content");
 }
 
 TEST_F(SaveFailureTest, NoPermission) {
@@ -159,6 +308,7 @@ TEST_F(SaveFailureTest, NoPermission) {
         if (c.FileExists) {
             EXPECT_EQ(ReadWholeFile("Alex.APP"), "older content") << "not emptied";
         }
+        EXPECT_EQ(TemporaryFilesLeft(), "");
         EXPECT_EQ(FileExists("Alex.APP"), c.FileExists);
         ASSERT_EQ(chmod(Directory.c_str(), 0755), 0);
         unlink("Alex.APP");
@@ -166,13 +316,12 @@ TEST_F(SaveFailureTest, NoPermission) {
 }
 
 TEST_F(SaveFailureTest, WritesCutShortByAFileSizeLimit) {
-    // The lines before the limit stay in the file. A write that only partly
-    // fits reports 101; one that finds the file already at the limit gets the
-    // system's "file too large".
+    // A write that only partly fits reports 101; one that finds the file
+    // already at the limit gets the system's "file too large". Either way the
+    // old application stays whole and the new file goes.
     Answers.FirstName = "Alex";
     SaveWithKeys();
     const std::string whole = ReadWholeFile("Alex.APP");
-    ASSERT_EQ(unlink("Alex.APP"), 0);
     struct Case {
         rlim_t Limit;
         int Code;
@@ -182,23 +331,31 @@ TEST_F(SaveFailureTest, WritesCutShortByAFileSizeLimit) {
         {63, EFBIG, "Runtime error 027 at Write(Alex.APP)."},  // right after the third line
         {whole.size() - 1, 101, "Runtime error 101 at Write(Alex.APP)."},  // the nodelist line
     };
-    for (const Case& c : cases) {
-        Answers = AnswersRecord{};
-        Answers.FirstName = "Alex";
-        const Screen expected = ExpectedScreen(c.Code, "Write(Alex.APP)");
-        Outcome outcome;
-        ASSERT_TRUE(RunSaveInChild(
-            expected,
-            [&] {
-                signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{c.Limit, c.Limit};
-                return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-            },
-            outcome));
-        EXPECT_EQ(outcome.Status, c.Code) << "limit " << c.Limit;
-        EXPECT_TRUE(outcome.ScreenMatches) << outcome.Screen;
-        EXPECT_NE(outcome.Screen.find(c.Report), std::string::npos) << outcome.Screen;
-        EXPECT_EQ(ReadWholeFile("Alex.APP"), whole.substr(0, c.Limit)) << "the partly written file stays";
-        unlink("Alex.APP");
+    for (const bool hadOne : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(hadOne ? "over an old application" : "with none before");
+            if (hadOne) WriteWholeFile("Alex.APP", "older content");
+            Answers = AnswersRecord{};
+            Answers.FirstName = "Alex";
+            const Screen expected = ExpectedScreen(c.Code, "Write(Alex.APP)");
+            Outcome outcome;
+            ASSERT_TRUE(RunSaveInChild(
+                expected,
+                [&] {
+                    signal(SIGXFSZ, SIG_IGN);
+                    rlimit limit{c.Limit, c.Limit};
+                    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                },
+                outcome, TemporaryFilesLeft));
+            EXPECT_EQ(outcome.Status, c.Code) << "limit " << c.Limit;
+            EXPECT_TRUE(outcome.ScreenMatches) << outcome.Screen;
+            EXPECT_NE(outcome.Screen.find(c.Report), std::string::npos) << outcome.Screen;
+            EXPECT_EQ(outcome.Left, "") << "no new file left";
+            EXPECT_EQ(FileExists("Alex.APP"), hadOne);
+            if (hadOne) {
+                EXPECT_EQ(ReadWholeFile("Alex.APP"), "older content") << "the old application stays";
+            }
+            unlink("Alex.APP");
+        }
     }
 }

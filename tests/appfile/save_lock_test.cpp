@@ -1,7 +1,10 @@
 // Two saves of the same file at once (one caller on two nodes, two runs in
-// one folder): the second waits until the first has closed the file, then
-// replaces it, so that the file is always one whole application.
+// one folder): each puts its whole file in place in one step, so that the
+// file is always one whole application, and neither waits for the other or
+// for a lock another program holds on the file.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
 
 #include "save_fixture.h"
@@ -25,13 +29,13 @@ namespace {
     _exit(status < 0 ? 0 : status);
 }
 
-// A child that saves once `go` has a byte to read. `notMine` is closed in
-// the child: a lock on it would be the child's too.
-pid_t StartSaver(void (*answers)(), int go, int notMine = -1) {
+// A child that saves once `go` has a byte to read. `notMine` are closed in
+// the child: a lock on them would be the child's too.
+pid_t StartSaver(void (*answers)(), int go, std::initializer_list<int> notMine = {}) {
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
-        if (notMine >= 0) close(notMine);
+        for (int handle : notMine) close(handle);
         char byte;
         while (read(go, &byte, 1) < 0 && errno == EINTR) {
         }
@@ -47,16 +51,18 @@ int ExitStatusOf(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// True once /proc/locks shows a request waiting for a lock on the file (the
-// save in the child, held up by ours).
-bool SomeoneWaitsFor(const char* name) {
-    struct stat file {};
-    if (stat(name, &file) != 0) return false;
-    const std::string inode = ":" + std::to_string(file.st_ino) + " ";
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
-    return false;
+// The child's exit status, or -2 when it has not ended in `seconds` (it is
+// then killed).
+int ExitStatusWithin(pid_t child, int seconds) {
+    for (int tries = 0; tries < seconds * 100; ++tries) {
+        int status = 0;
+        pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    ExitStatusOf(child);
+    return -2;
 }
 
 }  // namespace
@@ -87,39 +93,36 @@ TEST_F(SaveLockTest, TwoSavesAtOnceAlwaysLeaveOneWholeApplication) {
             << "round " << round << ": " << saved.size() << " bytes, neither application whole";
         if (saved == longer) ++endedLonger;
     }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string(), "Alex.APP") << "no new file of either save stays";
     // Which save ends last is up to the machine; either may.
     std::printf("the longer application ended %d of %d rounds\n", endedLonger, Rounds);
 }
 
-TEST_F(SaveLockTest, ASaveWaitsForTheFileToBeFreeThenReplacesIt) {
+TEST_F(SaveLockTest, LocksAnotherProgramHoldsOnTheFileHoldNothingUp) {
     const std::string whole = SavedAlone(LongApplication);
-    // Another save's part: the file open and locked, its content half written.
+    // A stuck program's locks of every kind on the old file.
     WriteWholeFile("Alex.APP", "Hey Zarin, \r\n\r\nPlease accept");
-    int other = open("Alex.APP", O_WRONLY | O_CLOEXEC);
+    int other = open("Alex.APP", O_RDWR | O_CLOEXEC);
     ASSERT_GE(other, 0);
     struct flock whole_file {};
     whole_file.l_type = F_WRLCK;
     whole_file.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(other, F_OFD_SETLK, &whole_file), 0) << std::strerror(errno);
+    int another = open("Alex.APP", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(another, 0);
+    ASSERT_EQ(flock(another, LOCK_EX), 0) << std::strerror(errno);
 
     int go[2];
     ASSERT_EQ(pipe(go), 0);
-    pid_t saver = StartSaver(LongApplication, go[0], other);
+    pid_t saver = StartSaver(LongApplication, go[0], {other, another});
     ASSERT_GT(saver, 0);
     close(go[0]);
     ASSERT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
-    bool waited = false;
-    for (int tries = 0; tries < 10000 && !waited; ++tries) {
-        waited = SomeoneWaitsFor("Alex.APP");
-        if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(waited) << "the save never asked for the file";
-    EXPECT_EQ(ReadWholeFile("Alex.APP"), "Hey Zarin, \r\n\r\nPlease accept") << "touched while it was not its own";
-
-    // The other save ends: this one goes on at once and writes the whole file.
-    ASSERT_EQ(write(other, "X", 1), 1);
-    close(other);
-    EXPECT_EQ(ExitStatusOf(saver), 0);
+    // Bounded generously: a save that waited would be killed here.
+    EXPECT_EQ(ExitStatusWithin(saver, 20), 0);
     EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
+    close(another);
+    close(other);
 }

@@ -4,15 +4,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/ansi/ansi_music.h"
+#include "cterm_music_queue.h"
 
 TEST(AnsiMusic, AToneIsABackgroundLegatoNote) {
     // 1800 Hz is nearest A of octave 4 (1760 Hz); 30 ms is T125 L64 exactly.
     EXPECT_EQ(AnsiMusic(1800, 30), "\033[|MBMLT125O4L64A\x0e");
     AnsiNote note = AnsiMusicNote(1800, 30);
     EXPECT_EQ(note.Text, "T125O4L64A");
-    EXPECT_DOUBLE_EQ(note.PlayedMs, 30.0);
+    EXPECT_EQ(note.PlayedMs, 30);
 }
 
 TEST(AnsiMusic, NotesAndLengths) {
@@ -34,15 +36,15 @@ TEST(AnsiMusic, NotesAndLengths) {
         std::string text = note.Text, end = c.Note;
         EXPECT_NE(text.find(c.Octave), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
-        EXPECT_DOUBLE_EQ(note.PlayedMs, c.Ms) << text << ": these lengths can be met exactly";
+        EXPECT_EQ(note.PlayedMs, c.Ms) << text << ": these lengths can be met exactly";
     }
 }
 
 TEST(AnsiMusic, LengthsComeNearTheMilliseconds) {
     for (int ms : {1, 10, 15, 17, 23, 30, 45, 70, 99, 140, 333, 1000, 2500, 7000, 11250, 20000, 60000}) {
         AnsiNote note = AnsiMusicNote(1000, ms);
-        // The shortest note is 14.7 ms; above it within 3 %.
-        double allowed = ms < 15 ? 15.0 : ms * 0.03;
+        // The shortest note is 14 ms; above it within 3 %.
+        double allowed = ms < 15 ? 14.0 : ms * 0.03;
         EXPECT_NEAR(note.PlayedMs, ms, allowed) << ms << " ms as " << note.Text;
     }
 }
@@ -58,14 +60,43 @@ TEST(AnsiMusic, ATuneIsOneStringAndNothingIsNothing) {
     for (char c : music.substr(3, music.size() - 4)) EXPECT_NE(allowed.find(c), std::string::npos) << c;
 }
 
-TEST(AnsiMusic, FollowingTheSpeakerSendsEachToneWhenItEnds) {
-    AnsiToneFollower follower;
-    EXPECT_EQ(AnsiToneChange(follower, 0, 0), "") << "already silent";
-    EXPECT_EQ(AnsiToneChange(follower, 1800, 5000000), "") << "silence before the first tone is not sent";
-    EXPECT_EQ(AnsiToneChange(follower, 1800, 5010000), "") << "no change";
-    EXPECT_EQ(AnsiToneChange(follower, 0, 5030000), AnsiMusic(1800, 30));
-    EXPECT_EQ(AnsiToneChange(follower, 2400, 5060000), AnsiMusic(0, 30)) << "a short rest keeps the rhythm";
-    EXPECT_EQ(AnsiToneChange(follower, 0, 5120000), AnsiMusic(2400, 60));
-    EXPECT_EQ(AnsiToneChange(follower, 440, 65120000), "") << "a minute's silence is not played";
-    EXPECT_NE(AnsiToneChange(follower, 0, 65620000).find("O2"), std::string::npos);
+// The follower on the program's time (ms), the music sent at once.
+TEST(AnsiMusic, FollowingTheSpeakerSendsEachPieceWhenItEndsAfterALead) {
+    AnsiToneFollower f;
+    auto change = [&f](int hz, int64_t ms) { return AnsiToneChange(f, hz, ms * 1000, ms * 1000); };
+    const AnsiTone leadAndTone[] = {{0, AnsiMusicLeadMs}, {1800, 30}};
+    EXPECT_EQ(change(0, 0), "") << "already silent";
+    EXPECT_EQ(change(1800, 5000), "") << "silence before the first tone is not sent";
+    EXPECT_EQ(change(1800, 5010), "") << "no change";
+    EXPECT_EQ(change(2000, 5030), AnsiMusic(leadAndTone, 2)) << "a tune begins with a rest";
+    EXPECT_EQ(AnsiMusicLeftUs(f, 5030000), (AnsiMusicLeadMs + 30) * 1000);
+    EXPECT_EQ(change(0, 5031), "") << "1 ms is too short for a note of its own";
+    EXPECT_EQ(change(1800, 5131), AnsiMusic(0, 101)) << "the silence takes the step's time";
+    EXPECT_EQ(change(0, 5161), AnsiMusic(1800, 30)) << "the next tone, not led again";
+    EXPECT_EQ(AnsiMusicLeftUs(f, 5161000), (AnsiMusicLeadMs + 30) * 1000) << "the shift stays";
+    EXPECT_EQ(AnsiMusicLeftUs(f, 9000000), 0);
+    EXPECT_EQ(change(440, 6161), "") << "a silence once the terminal has played everything is not sent";
+    const AnsiTone leadAndA[] = {{0, AnsiMusicLeadMs}, {440, 500}};
+    EXPECT_EQ(change(0, 6661), AnsiMusic(leadAndA, 2)) << "the tone begins a tune again";
+}
+
+// Pieces CTerm cannot play exactly never add up: every sound starts at its
+// moment on the program's time plus one shift, to the millisecond.
+TEST(AnsiMusic, TheTerminalKeepsTheProgramsTimeOverManyOddPieces) {
+    AnsiToneFollower f;
+    CtermMusicQueue terminal;
+    std::vector<int64_t> onsets;
+    int64_t at = 1000000;
+    for (int i = 0; i < 120; ++i) {
+        int hz = i % 3 == 2 ? 0 : 1000 + 300 * (i % 3);
+        if (hz > 0) onsets.push_back(at);
+        CtermFeed(terminal, AnsiToneChange(f, hz, at, at), at);
+        at += 17000 + 1000 * (i % 5);  // 17-21 ms: none a whole CTerm note at one tempo
+    }
+    CtermFeed(terminal, AnsiToneChange(f, 0, at, at), at);
+    EXPECT_TRUE(terminal.Problems.empty());
+    ASSERT_EQ(terminal.Sounds.size(), onsets.size());
+    const int64_t shift = terminal.Sounds[0].OnUs - onsets[0];
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(terminal.Sounds[i].OnUs - onsets[i] - shift), 0, 1000) << "sound " << i;
 }

@@ -40,6 +40,10 @@ struct LinkScript {
     // The platform can tell how much the link still holds.
     bool KnowsQueue = true;
 
+    // How late a wait that sleeps wakes, given the count of waits so far
+    // (the system's wake-ups); unset: on the dot.
+    std::function<int64_t(int wait)> WakesLateUs;
+
     // Called with every chunk the link takes, as it takes it.
     std::function<void(const std::string&)> OnWrite;
     // The caller's terminal, if any: it sees every chunk as it is taken,
@@ -163,6 +167,7 @@ inline unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
     if (wantRoom) earlier(RoomAtUs());
     if (until < 0) throw std::runtime_error("the link waits for ever with nothing to come");
     if (until <= now) ++s.WaitsNotSlept;
+    if (until > now && s.WakesLateUs) until += s.WakesLateUs(s.Waits);
     HeadlessAdvanceTo(until);
     Carry();
     unsigned woke = 0;

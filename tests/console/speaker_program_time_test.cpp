@@ -9,6 +9,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/headless/headless.h"
+#include "late_wakeups.h"
 #include "speaker_simulation.h"
 #include "ui/tune.h"
 
@@ -29,14 +30,6 @@ struct LateDevice {
 
 LateDevice Device;
 
-int64_t Jitter(int wait) {
-    uint32_t x = static_cast<uint32_t>(wait) * 2246822519u + 374761393u;
-    x ^= x >> 15;
-    x *= 2654435761u;
-    x ^= x >> 13;
-    return static_cast<int64_t>(x % 900u);
-}
-
 void DeviceStart() {}
 void DevicePresent() {
     if (Device.Late) Device.WallUs += Device.Presents == 0 ? 3000 : 40;  // the first draws the whole screen
@@ -53,7 +46,7 @@ void DeviceWait(int64_t deadlineUs, bool stopOnKey) {
         return;
     }
     if (deadlineUs > Device.WallUs) Device.WallUs = deadlineUs;
-    if (Device.Late) Device.WallUs += Jitter(Device.Waits++);
+    if (Device.Late) Device.WallUs += WakeUpLateUs(Device.Waits++);
 }
 void DeviceTone(int hz) { Device.Calls.push_back({{ProgramTimeUs(), hz}, Device.WallUs}); }
 void DeviceExit(int status) { throw ProgramEnded{status}; }

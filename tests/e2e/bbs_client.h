@@ -177,6 +177,9 @@ bool IntroPromptShown(const BbsClient& client);
 int MenuBarEntry(const BbsClient& client);
 bool MainMenuShown(const BbsClient& client);
 bool WaitForMainMenu(BbsClient& client, int timeoutMs);
+// From the main menu to the save message's prompt: the bar moved to "Save
+// Answers" and chosen. False when a step does not show.
+bool ChooseSaveAndWaitForItsPrompt(BbsClient& client, int timeoutMs);
 std::string DescribeScreen(const BbsClient& client);
 inline ScreenSnapshot TakeSnapshot(const BbsClient& client) { return client.Snapshot(); }
 

@@ -53,6 +53,14 @@ bool WaitForMainMenu(BbsClient& client, int timeoutMs) {
     return false;
 }
 
+bool ChooseSaveAndWaitForItsPrompt(BbsClient& client, int timeoutMs) {
+    for (int i = 0; i < 4; ++i) SendDown(client);
+    if (!client.WaitUntil([&] { return MenuBarEntry(client) == 5; }, timeoutMs)) return false;
+    SendEnter(client);
+    return client.WaitUntil(
+        [&] { return client.RowText(1).rfind("Cool......", 0) == 0 && IntroPromptShown(client); }, timeoutMs);
+}
+
 std::string DescribeScreen(const BbsClient& client) {
     std::string out;
     for (int r = 1; r <= 25; ++r) {

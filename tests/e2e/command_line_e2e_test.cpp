@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,14 +133,17 @@ struct Case {
     const char* Err;        // standard error exactly
 };
 
+// A failing case is named in gtest's output by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << '"' << c.Name << '"'; }
+
 const char* const NeedsTerminal = "vornapp: needs a terminal on standard input and output\n";
 
 const Case Cases[] = {
     {"help on the terminal", {"--help"}, Stream::Terminal, Stream::Terminal, 0, "Usage: vornapp", ""},
     {"help into a pipe", {"--help"}, Stream::DevNull, Stream::Pipe, 0, "Usage: vornapp", ""},
     {"short help", {"-h"}, Stream::Terminal, Stream::Pipe, 0, "Usage: vornapp", ""},
-    {"version into a file", {"--version"}, Stream::DevNull, Stream::File, 0, "vornapp 1.0.0\n", ""},
-    {"version on the terminal", {"--version"}, Stream::Terminal, Stream::Terminal, 0, "vornapp 1.0.0", ""},
+    {"version into a file", {"--version"}, Stream::DevNull, Stream::File, 0, "vornapp " VORNAPP_VERSION "\n", ""},
+    {"version on the terminal", {"--version"}, Stream::Terminal, Stream::Terminal, 0, "vornapp " VORNAPP_VERSION, ""},
     {"unknown option", {"--bogus"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: unknown option '--bogus'\nTry 'vornapp --help'.\n"},
     {"stray argument", {"x"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
@@ -152,6 +156,14 @@ const Case Cases[] = {
      "vornapp: option '--stdio' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
     {"log outside door mode", {"--log", "door.log"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: option '--log' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"inbound outside door mode", {"--inbound", "in"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--inbound' is for door mode (--dropfile FILE or --door32 FILE)\nTry 'vornapp --help'.\n"},
+    {"outbound in door mode", {"--door32", "DOOR32.SYS", "--outbound", "out"}, Stream::Terminal, Stream::Terminal, 2,
+     nullptr,
+     "vornapp: option '--outbound' is for the applicant's own mailer, not a door: a door uses --inbound\n"
+     "Try 'vornapp --help'.\n"},
+    {"outbound without its folder", {"--outbound", ""}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--outbound' needs a folder\nTry 'vornapp --help'.\n"},
     {"two drop files", {"--dropfile", "DOOR.SYS", "--door32", "DOOR32.SYS"}, Stream::Terminal, Stream::Terminal, 2,
      nullptr, "vornapp: one drop file only: '--door32' is the second\nTry 'vornapp --help'.\n"},
     {"version with help", {"--version", "--help"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
@@ -201,7 +213,7 @@ TEST(CommandLineHelp, NamesEveryOptionWithinEightyColumns) {
     StreamsRun run = RunWithStreams({"--help"}, Stream::DevNull, Stream::Pipe);
     ASSERT_EQ(run.Status, 0);
     for (const char* option : {"--ansi-bbs", "--dropfile FILE", "--door32 FILE", "--stdio", "--idle-minutes N",
-                               "--log FILE", "--help",
+                               "--log FILE", "--outbound DIR", "--inbound DIR", "--help",
                                "--version", "Keys:", ".APP", "man vornapp"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     size_t start = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -227,6 +228,16 @@ TEST_F(DoorFolder, TheLogHasEveryRunAndEveryError) {
                                   "/missing/door.log: No such file or directory\n");
     EXPECT_EQ(third.BytesReceived(), 0u);
     EXPECT_FALSE(Exists(noLog.Directory + "/42"));
+    // A log named from the working directory: the line says which that is.
+    noLog.Args = {"--door32", "DOOR32.SYS", "--log", "missing/door.log"};
+    BbsClient relative;
+    ASSERT_TRUE(relative.Start(noLog)) << relative.Error();
+    EXPECT_EQ(relative.WaitForExit(Timeout).Code, 1);
+    char* where = realpath(noLog.Directory.c_str(), nullptr);
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(relative.Stderr(),
+              "vornapp: cannot write the log missing/door.log in " + std::string(where) + ": No such file or directory\n");
+    std::free(where);
 
     // A wrong command line that names the log: its line goes there too,
     // wherever --log stands.

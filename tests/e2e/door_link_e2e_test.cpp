@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,7 +114,11 @@ TEST_F(DoorLink, ACallerFolderThatIsAFileIsRefused) {
     ExitResult end = client.WaitForExit(Timeout);
     EXPECT_EQ(end.Code, 1);
     EXPECT_EQ(client.BytesReceived(), 0u);
-    EXPECT_NE(client.Stderr().find("the caller's folder '42' is not a folder"), std::string::npos) << client.Stderr();
+    // One line that says where: the host may keep no more than that.
+    char* where = realpath(options.Directory.c_str(), nullptr);
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(client.Stderr(), "vornapp: the caller's folder '42' in " + std::string(where) + " is not a folder\n");
+    std::free(where);
 }
 
 TEST_F(DoorLink, HangingUpInAFieldEndsTheDoor) {
@@ -147,6 +153,53 @@ TEST_F(DoorLink, HangingUpDuringTheChirpsEndsTheDoor) {
         << "the chirps have not begun";
     client.CloseLink();
     ExpectHungUp("during the chirps");
+}
+
+// The quit screen stays on the caller's screen once the chirps are over, for
+// the door's wait (3 s), before the door ends; a key ends that wait. The
+// wait begins as the door gives the terminal its own palette back (a
+// CTerm's OSC 104), which is what the clock here starts from.
+TEST_F(DoorLink, TheQuitScreenStaysUntilAKeyOrItsTime) {
+    using Clock = std::chrono::steady_clock;
+    auto quitAndWait = [this](bool key, int64_t& shownMs, int64_t& waitedMs) {
+        BbsOptions o = options;
+        o.Directory = MakeTempDirectory();
+        o.Cterm = true;
+        o.DropFile = DoorDropFile(2, o.SocketFd);
+        BbsClient door;
+        ASSERT_TRUE(door.Start(o)) << door.Error();
+        ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout)) << DescribeScreen(door);
+        door.Send("\r");
+        ASSERT_TRUE(WaitForMainMenu(door, Timeout)) << DescribeScreen(door);
+        for (int i = 1; i < 6; ++i) door.Send("\033[B");
+        ASSERT_TRUE(door.WaitUntil([&] { return MenuBarEntry(door) == 6; }, Timeout)) << DescribeScreen(door);
+        door.Send("\r");
+        ASSERT_TRUE(door.WaitForText("Call Harbor Light BBS", Timeout)) << DescribeScreen(door);
+        const Clock::time_point shown = Clock::now();
+        auto paletteBack = [&] {
+            for (const std::string& osc : door.OscSeen())
+                if (osc == "104") return true;
+            return false;
+        };
+        ASSERT_TRUE(door.WaitUntil(paletteBack, Timeout)) << "the door's end never began";
+        const Clock::time_point waiting = Clock::now();
+        if (key) door.Send("\r");
+        ExitResult end = door.WaitForExit(Timeout);
+        const Clock::time_point ended = Clock::now();
+        ASSERT_TRUE(end.Exited);
+        EXPECT_EQ(end.Code, 0);
+        EXPECT_TRUE(door.ScreenContains("Call Harbor Light BBS")) << "the last screen is the quit screen";
+        shownMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - shown).count();
+        waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - waiting).count();
+    };
+    int64_t shownMs = 0, waitedMs = 0, shownWithKeyMs = 0, waitedWithKeyMs = 0;
+    quitAndWait(false, shownMs, waitedMs);
+    quitAndWait(true, shownWithKeyMs, waitedWithKeyMs);
+    // The chirps (1.6 s) and the wait: the screen is up for longer than the
+    // wait alone, however fast the machine.
+    EXPECT_GE(shownMs, 3000);
+    EXPECT_GE(waitedMs, 2500) << "the wait seen from its start";
+    EXPECT_LT(waitedWithKeyMs, waitedMs - 1500) << "the key did not end the wait";
 }
 
 // A caller who hangs up once the save has begun still leaves the whole file.

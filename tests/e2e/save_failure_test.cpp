@@ -25,13 +25,20 @@ void MakeDirectoryInTheWay(const std::string& directory) {
     ASSERT_EQ(mkdir((directory + "/.APP").c_str(), 0755), 0);
 }
 
+// A link is not followed, to a device that is always full or anywhere else.
 void LinkToAFullDisk(const std::string& directory) {
     ASSERT_EQ(symlink("/dev/full", (directory + "/.APP").c_str()), 0);
 }
 
+// A FIFO nobody reads: opening it to write would wait for ever.
+void MakeFifoInTheWay(const std::string& directory) {
+    ASSERT_EQ(mkfifo((directory + "/.APP").c_str(), 0644), 0);
+}
+
 const FailureCase Cases[] = {
     {"the file name is taken by a directory", MakeDirectoryInTheWay, 21, "Runtime error 021 at Rewrite(.APP)."},
-    {"the disk is full", LinkToAFullDisk, 28, "Runtime error 028 at Write(.APP)."},
+    {"the file name is a link to a full disk", LinkToAFullDisk, 40, "Runtime error 040 at Rewrite(.APP)."},
+    {"the file name is a FIFO", MakeFifoInTheWay, 17, "Runtime error 017 at Rewrite(.APP)."},
 };
 
 bool SavePromptShown(const PtyTerminal& term) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../appfile/save_fixture.h"
+#include "appfile/checked_file.h"
 #include "appfile/windows/windows_error.h"
 
 TEST(WindowsErrorNumbers, AsOnLinux) {
@@ -126,4 +127,22 @@ TEST_F(WindowsSaveTest, FirstNamesThatWindowsTakesForDevices) {
         EXPECT_GT(ListedSize(file), 100) << file << " is a file in the directory";
         DeleteFileW(Verbatim(file).c_str());
     }
+}
+
+TEST_F(WindowsSaveTest, WhatAStoppedSaveLeftGoesAtTheNextStart) {
+    Answers.FirstName = "Alex";
+    WriteWholeFile("Alex.APP", "older content");
+    SaveWithKeys();
+    EXPECT_NE(ReadWholeFile("Alex.APP"), "older content");
+    // One of a process that has ended, one of this one (still writing, as
+    // far as anyone can tell), and a file that only looks alike.
+    const std::string mine = "Alex.APP." + std::to_string(GetCurrentProcessId()) + ".tmp";
+    WriteWholeFile("Alex.APP.4000000000.tmp", "half");
+    WriteWholeFile(mine, "half");
+    WriteWholeFile("notes.tmp", "kept");
+    RemoveStaleSaveFiles();
+    EXPECT_FALSE(FileExists("Alex.APP.4000000000.tmp"));
+    EXPECT_TRUE(FileExists(mine));
+    EXPECT_TRUE(FileExists("notes.tmp"));
+    EXPECT_TRUE(FileExists("Alex.APP"));
 }

@@ -1,11 +1,12 @@
 // Two saves of the same file at once on Windows: two copies of this test
 // program save over and over into one folder, and every time either reads
-// the file it is one whole application. A save waits while another program
-// holds the file, then replaces it.
+// the file it is one whole application. A lock another program holds on the
+// file does not make a save wait.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +130,10 @@ TEST_F(WindowsSaveLock, TwoProgramsSavingAtOnce) {
     EXPECT_TRUE(saved == ReadWholeFile("long.expected") || saved == ReadWholeFile("short.expected"));
 }
 
-TEST_F(WindowsSaveLock, ASaveWaitsWhileAnotherHoldsTheFile) {
+TEST_F(WindowsSaveLock, AFileAnotherProgramHoldsIsReplacedOrKeptWithoutWaiting) {
+    // Windows 10 and later replace it (a rename with POSIX semantics);
+    // where that cannot be (older Windows, Wine), the save waits a moment
+    // for it and then fails with 13, the old file as it was.
     const std::string whole = SavedAlone(LongApplication);
     const std::string half = "Hey Zarin, \r\n\r\nPlease accept";
     WriteWholeFile("Alex.APP", half);
@@ -138,24 +142,22 @@ TEST_F(WindowsSaveLock, ASaveWaitsWhileAnotherHoldsTheFile) {
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     OVERLAPPED all{};
     ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &all));
-    const std::string goName = "vornapp-save-go-" + std::to_string(GetCurrentProcessId());
-    HANDLE go = CreateEventA(nullptr, TRUE, TRUE, goName.c_str());
-    ASSERT_NE(go, nullptr);
-    WriteWholeFile("long.expected", whole);
-    WriteWholeFile("short.expected", whole);
-    SetEnvironmentVariableA("VORNAPP_SAVER_GO", goName.c_str());
-    // One save (the child stops after its first check fails or all pass;
-    // here every one of its saves must find the whole long application).
-    HANDLE saver = StartSaver("long", Directory, "WindowsSaveLockChild.SavesOverAndOver");
-    SetEnvironmentVariableA("VORNAPP_SAVER_GO", nullptr);
-    ASSERT_NE(saver, nullptr);
-    // However far the save has come meanwhile, it has not touched the file.
-    Sleep(1000);
-    EXPECT_EQ(WaitForSingleObject(saver, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "it did not wait";
-    EXPECT_EQ(ReadThrough(other), half);
+    Answers = AnswersRecord{};
+    LongApplication();
+    HeadlessType("\r\r");
+    const int status = EndStatusOf([] { SaveApplication(); });
+    EXPECT_EQ(ReadThrough(other), half) << "the old file, still open, as it was";
     UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &all);
     CloseHandle(other);
-    EXPECT_EQ(ExitCodeOf(saver), 0u);
-    EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
-    CloseHandle(go);
+    if (status == -1) {
+        std::printf("replaced while held open\n");
+        EXPECT_EQ(ReadWholeFile("Alex.APP"), whole);
+    } else {
+        std::printf("kept while held open: status %d\n", status);
+        EXPECT_EQ(status, 13);
+        EXPECT_NE(ScreenDump().find("Runtime error 013 at Close(Alex.APP)."), std::string::npos) << ScreenDump();
+        EXPECT_EQ(ReadWholeFile("Alex.APP"), half);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().extension().string() == ".tmp", false) << entry.path().string();
 }

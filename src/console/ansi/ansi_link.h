@@ -24,6 +24,11 @@ struct AnsiLinkSettings {
     bool LocalTerminal = false;
     // How long a lone Escape waits for the rest of a key's sequence.
     int64_t EscapeWaitUs = AnsiEscapeWaitUs;
+    // How long the program's last screen stays once the program has ended
+    // by itself (not by a signal, a hang-up or a Ctrl-Break) before the link
+    // ends, for the caller to read: a key ends the wait sooner, a hang-up at
+    // once. 0: not at all.
+    int64_t LastScreenUs = 0;
     // Run once as the link ends, whatever ends it (the program's end, the
     // other end hanging up, a signal), after the last bytes went out and
     // before the process ends; `status` is the process's exit status.

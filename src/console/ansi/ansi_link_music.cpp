@@ -1,29 +1,27 @@
 // The speaker on the link: a CTerm hears the tones as ANSI music in the
-// background, each tone sent as it ends, so that the tune keeps the
-// program's rhythm one note behind; any other terminal hears nothing. The
+// background, each tone sent as it ends and stamped with the program's own
+// time of it, so that the terminal's queue plays the tune in the program's
+// rhythm a little behind it; any other terminal hears nothing. The
 // program's timing is the same either way: its pauses are the console's,
 // not the terminal's.
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_music.h"
+#include "console/console.h"
 
 namespace {
 
 AnsiToneFollower follower;
-// When the music sent so far ends at the terminal, each piece played after
-// the one before it.
-int64_t musicEndsUs = 0;
 
 void Change(int hz) {
-    int64_t now = LinkNowUs();
-    int64_t lengthUs = now - follower.SinceUs;
-    std::string music = AnsiToneChange(follower, hz, now);
+    std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
-    musicEndsUs = (musicEndsUs > now ? musicEndsUs : now) + lengthUs;
     LinkSend(music);
     LinkFlushSome();
 }
 
 }  // namespace
+
+void StartLinkMusic() { follower = AnsiToneFollower{}; }
 
 void LinkTone(int hz) {
     if (!LinkIsCterm || !LinkUp) return;
@@ -35,12 +33,7 @@ void LinkFlushMusic() {
     Change(0);
 }
 
-void StartLinkMusic() {
-    follower = AnsiToneFollower{};
-    musicEndsUs = 0;
-}
-
 int64_t LinkMusicLeftUs(int64_t lagUs) {
-    int64_t left = musicEndsUs + lagUs - LinkNowUs();
-    return left > 0 ? left : 0;
+    if (!LinkIsCterm || Transport == nullptr) return 0;
+    return AnsiMusicLeftUs(follower, LinkNowUs() - lagUs);
 }

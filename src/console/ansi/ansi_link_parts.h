@@ -129,14 +129,16 @@ extern bool LinkFrameOwed;
 // cursor, palette); for the end and for a fatal signal.
 std::string LinkResetText();
 
-// The speaker as ANSI music; nothing sent yet at the start.
-void StartLinkMusic();
+// The speaker as ANSI music.
+void StartLinkMusic();  // nothing sent yet
 void LinkTone(int hz);
 void LinkFlushMusic();
-// How long the music already sent still plays at the terminal, from now,
-// each piece having reached it lagUs after it was sent (the terminal plays
-// them one after another).
-int64_t LinkMusicLeftUs(int64_t lagUs);
+// How many microseconds of the music already sent still play at the
+// terminal, as of now: from what was sent and when, each string taken to
+// reach the terminal lagUs after it went out (the terminal plays them one
+// after another, so a tune held up that long ends that much later). 0 on
+// a terminal without music.
+int64_t LinkMusicLeftUs(int64_t lagUs = 0);
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);

@@ -6,6 +6,7 @@
 
 #include "console/ansi/ansi_link_parts.h"
 #include "console/ansi/ansi_writer.h"
+#include "console/break_check.h"
 #include "console/console.h"
 
 AnsiLinkSettings LinkSettings;
@@ -22,10 +23,14 @@ constexpr int64_t FinalFlushUs = 5000000;
 const LinkTransport* chosenTransport = nullptr;
 bool ending = false;
 int endingStatus = 0;
+bool holding = false;  // the last screen stays for the caller to read
+bool lastScreenSent = false;
 
 void LinkStart() {
     Transport = chosenTransport != nullptr ? chosenTransport : &PlatformLinkTransport();
     ending = false;
+    holding = false;
+    lastScreenSent = false;
     Transport->Open(LinkSettings);
     StartLinkOutput();
     ResetLinkDecoding();
@@ -48,7 +53,32 @@ int64_t LinkClockUs() {
     return chosenTransport != nullptr ? chosenTransport->NowUs() : PlatformLinkTransport().NowUs();
 }
 
-[[noreturn]] void LinkExit(int status) { EndLink(status); }
+// The last frame, the terminal's own colours back, the cursor shown: once,
+// as the program ends.
+void SendLastScreen() {
+    if (lastScreenSent) return;
+    lastScreenSent = true;
+    LinkFlushMusic();
+    LinkPresentFrame(true);
+    LinkSend(LinkResetText());
+    LinkSend(AnsiCursorShow);
+}
+
+// The program has ended by itself: its last screen stays for the caller to
+// read until a key comes or the time is up. A hang-up meanwhile ends the
+// run with the program's own status; a signal with the signal's.
+void HoldLastScreen(int status) {
+    holding = true;
+    endingStatus = status;
+    SendLastScreen();
+    AnsiLinkWait(LinkNowUs() + LinkSettings.LastScreenUs, true);
+    holding = false;
+}
+
+[[noreturn]] void LinkExit(int status) {
+    if (LinkUp && !ending && LinkSettings.LastScreenUs > 0 && !BreakPending()) HoldLastScreen(status);
+    EndLink(status);
+}
 
 // The settings' end routine, once, then the transport's exit.
 [[noreturn]] void LeaveLink(int status) {
@@ -68,7 +98,7 @@ void UseLinkTransport(const LinkTransport* transport) { chosenTransport = transp
 void LinkCarrierLost() {
     // Ended already: the other end left after the last screen; the status says
     // how the program ended, not how the link did.
-    int status = ending ? endingStatus : CarrierLostStatus;
+    int status = ending || holding ? endingStatus : CarrierLostStatus;
     LinkUp = false;
     LeaveLink(status);
 }
@@ -77,11 +107,8 @@ void EndLink(int status) {
     if (LinkUp && !ending) {
         ending = true;
         endingStatus = status;
-        LinkFlushMusic();
-        LinkPresentFrame(true);
-        LinkSend(LinkResetText());
+        SendLastScreen();
         LinkSend(LinkStatusLineBack());
-        LinkSend(AnsiCursorShow);
         LinkAwaitTerminal(LinkNowUs() + FinalFlushUs);
     }
     LinkUp = false;

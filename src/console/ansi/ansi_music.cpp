@@ -12,35 +12,41 @@ constexpr const char* NoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G"
 
 constexpr int MinTempo = 32, MaxTempo = 255, MaxLength = 64;
 // One note of length 1, dotted, at the slowest tempo.
-constexpr double LongestNoteMs = 240000.0 / MinTempo * 1.5;
+constexpr int LongestNoteMs = 360000 / MinTempo;
+// The most of one tone that is sent: an hour.
+constexpr double LongestToneMs = 3600000;
 
 struct Length {
     int Tempo, Reciprocal;
     bool Dotted;
-    double Ms;
+    int Ms;  // as CTerm plays it
 };
 
-double LengthMs(int tempo, int reciprocal, bool dotted) {
-    return 240000.0 / (tempo * reciprocal) * (dotted ? 1.5 : 1.0);
-}
+// CTerm's whole milliseconds.
+int PlayedMs(int tempo, int reciprocal, bool dotted) { return (dotted ? 360000 : 240000) / tempo / reciprocal; }
 
-// The tempo and note length nearest to `ms`; of equals, the one that keeps
-// the tempo and length already set.
+// The tempo and note length whose played length is nearest to `ms`; of
+// equals, the one whose length on paper is nearest too, then the one that
+// keeps the tempo and length already set (a change costs bytes).
 Length NearestLength(double ms, int tempoNow, int lengthNow) {
-    Length best{tempoNow, lengthNow, false, LengthMs(tempoNow, lengthNow, false)};
-    double bestError = std::fabs(best.Ms - ms);
+    Length best{0, 0, false, 0};
+    double bestError = 1e18, bestPaper = 1e18;
+    int bestChanges = 3;
     for (int tempo = MinTempo; tempo <= MaxTempo; ++tempo)
         for (int reciprocal = 1; reciprocal <= MaxLength; ++reciprocal)
             for (bool dotted : {false, true}) {
-                double played = LengthMs(tempo, reciprocal, dotted);
+                int played = PlayedMs(tempo, reciprocal, dotted);
                 double error = std::fabs(played - ms);
-                // Changing the tempo or the length costs bytes: only for a gain.
+                if (error > bestError + 1e-9) continue;
+                double paper = std::fabs((dotted ? 360000.0 : 240000.0) / (tempo * reciprocal) - played);
                 int changes = (tempo != tempoNow) + (reciprocal != lengthNow);
-                int bestChanges = (best.Tempo != tempoNow) + (best.Reciprocal != lengthNow);
-                if (error < bestError - 1e-9 || (std::fabs(error - bestError) <= 1e-9 && changes < bestChanges)) {
-                    best = {tempo, reciprocal, dotted, played};
-                    bestError = error;
-                }
+                bool better = error < bestError - 1e-9 ||
+                              (paper < bestPaper - 1e-9 || (paper <= bestPaper + 1e-9 && changes < bestChanges));
+                if (!better) continue;
+                best = {tempo, reciprocal, dotted, played};
+                bestError = error;
+                bestPaper = paper;
+                bestChanges = changes;
             }
     return best;
 }
@@ -78,55 +84,50 @@ void AppendCommand(std::string& text, char command, int value) {
 }
 
 // Appends one tone (possibly as several notes when it is longer than one
-// note can be) and returns the milliseconds it will play for.
-double AppendTone(std::string& text, MusicState& state, int hz, int ms) {
-    double played = 0;
+// note can be) and returns the milliseconds CTerm will play it for.
+int AppendTone(std::string& text, MusicState& state, int hz, double ms) {
+    int played = 0;
     double left = ms;
     while (left >= 0.5) {
         double piece = left > LongestNoteMs ? LongestNoteMs / 1.5 : left;
         Length length = NearestLength(piece, state.Tempo, state.Length);
+        if (length.Ms <= 0) break;
         if (length.Tempo != state.Tempo) AppendCommand(text, 'T', length.Tempo);
         state.Tempo = length.Tempo;
-        if (hz > 0) {
-            Pitch pitch = NearestPitch(hz);
-            if (pitch.Octave != state.Octave) AppendCommand(text, 'O', pitch.Octave);
-            state.Octave = pitch.Octave;
-            if (length.Reciprocal != state.Length) AppendCommand(text, 'L', length.Reciprocal);
-            state.Length = length.Reciprocal;
-            text += NoteNames[pitch.Semitone];
-        } else {
-            if (length.Reciprocal != state.Length) AppendCommand(text, 'L', length.Reciprocal);
-            state.Length = length.Reciprocal;
-            text += "P";
-        }
+        Pitch pitch = hz > 0 ? NearestPitch(hz) : Pitch{state.Octave, -1};
+        if (pitch.Octave != state.Octave) AppendCommand(text, 'O', pitch.Octave);
+        state.Octave = pitch.Octave;
+        if (length.Reciprocal != state.Length) AppendCommand(text, 'L', length.Reciprocal);
+        state.Length = length.Reciprocal;
+        text += pitch.Semitone < 0 ? "P" : NoteNames[pitch.Semitone];
         if (length.Dotted) text += ".";
         played += length.Ms;
         left -= length.Ms;
-        if (length.Ms <= 0) break;
     }
     return played;
 }
 
+// Every string sets its own tempo, length and octave: nothing is assumed of
+// what an earlier one left.
+MusicState Unset() { return {-1, -1, -1}; }
+
+std::string MusicString(const std::string& body) { return body.empty() ? body : "\033[|MBML" + body + "\x0e"; }
+
 }  // namespace
 
 AnsiNote AnsiMusicNote(int hz, int ms) {
-    AnsiNote note;
-    MusicState state;
-    // Every string sets its own tempo, length and octave: nothing is assumed
-    // of what an earlier one left.
-    state.Tempo = state.Length = state.Octave = -1;
-    note.PlayedMs = ms > 0 ? AppendTone(note.Text, state, hz < 0 ? 0 : hz, ms) : 0;
+    AnsiNote note{{}, 0};
+    MusicState state = Unset();
+    if (ms > 0) note.PlayedMs = AppendTone(note.Text, state, hz < 0 ? 0 : hz, ms);
     return note;
 }
 
 std::string AnsiMusic(const AnsiTone* tones, size_t count) {
     std::string body;
-    MusicState state;
-    state.Tempo = state.Length = state.Octave = -1;
+    MusicState state = Unset();
     for (size_t i = 0; i < count; ++i)
         if (tones[i].Ms > 0) AppendTone(body, state, tones[i].Hz < 0 ? 0 : tones[i].Hz, tones[i].Ms);
-    if (body.empty()) return body;
-    return "\033[|MBML" + body + "\x0e";
+    return MusicString(body);
 }
 
 std::string AnsiMusic(int hz, int ms) {
@@ -134,20 +135,36 @@ std::string AnsiMusic(int hz, int ms) {
     return AnsiMusic(&tone, 1);
 }
 
-std::string AnsiToneChange(AnsiToneFollower& f, int hz, int64_t nowUs) {
+std::string AnsiToneChange(AnsiToneFollower& f, int hz, int64_t programUs, int64_t nowUs) {
     if (hz < 0) hz = 0;
     if (hz == f.Hz) return {};
-    std::string music;
-    int64_t elapsedMs = (nowUs - f.SinceUs) / 1000;
-    if (elapsedMs > 0) {
-        int ms = elapsedMs > 3600000 ? 3600000 : static_cast<int>(elapsedMs);
-        if (f.Hz > 0)
-            music = AnsiMusic(f.Hz, ms);
-        else if (f.Started && ms <= AnsiMusicLongestPauseMs)
-            music = AnsiMusic(0, ms);
-    }
-    if (hz > 0) f.Started = true;
+    const int ended = f.Hz;
+    const int64_t fromUs = f.SinceUs;
     f.Hz = hz;
-    f.SinceUs = nowUs;
-    return music;
+    f.SinceUs = programUs;
+    if (programUs <= fromUs) return {};
+
+    std::string body;
+    MusicState state = Unset();
+    int64_t shiftUs = f.ShiftUs, queueEndUs = f.QueueEndUs;
+    if (queueEndUs < nowUs) {
+        // The terminal has nothing left to play: a silence is no more than
+        // that, and a tone begins a tune.
+        if (ended == 0) return {};
+        int leadMs = AppendTone(body, state, 0, AnsiMusicLeadMs);
+        queueEndUs = nowUs + int64_t{leadMs} * 1000;
+        shiftUs = queueEndUs - fromUs;
+    }
+    // The terminal is to reach the program's end of the piece.
+    double ms = static_cast<double>(programUs + shiftUs - queueEndUs) / 1000.0;
+    if (ms * 2 < AnsiShortestNoteMs) return {};
+    if (ms > LongestToneMs) ms = LongestToneMs;
+    int played = AppendTone(body, state, ended, ms);
+    f.ShiftUs = shiftUs;
+    f.QueueEndUs = queueEndUs + int64_t{played} * 1000;
+    return MusicString(body);
+}
+
+int64_t AnsiMusicLeftUs(const AnsiToneFollower& f, int64_t nowUs) {
+    return f.QueueEndUs > nowUs ? f.QueueEndUs - nowUs : 0;
 }

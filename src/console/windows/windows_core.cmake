@@ -7,10 +7,12 @@
 list(REMOVE_ITEM VORN_CORE_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/appfile/checked_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console/key_decoder.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/door/door_system.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/door/door_system.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/netmail/netmail_files.cpp)
 file(GLOB VORN_CORE_WINDOWS_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/appfile/windows/*.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/door/windows/*.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/door/windows/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/netmail/windows/*.cpp)
 list(APPEND VORN_CORE_SOURCES ${VORN_CORE_WINDOWS_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_link_transport.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/console/windows/windows_clock.cpp

@@ -1,8 +1,14 @@
 #include "door/door_system.h"
 
+#include "door/door_folder.h"
+
 #include <winsock2.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -15,6 +21,8 @@ bool IsOpen(DWORD which) {
 // The working directory the caller's folder was made in, and the folder.
 std::string workingDirectory;
 std::string callerFolder;
+// The caller's folder, open for the whole run.
+HANDLE folderHandle = INVALID_HANDLE_VALUE;
 
 }  // namespace
 
@@ -42,41 +50,119 @@ DoorSocketState CheckDoorSocket(int handle) {
     return DoorSocketState::Connected;
 }
 
-bool EnterCallerFolder(const std::string& folder, std::string& what) {
-    char here[MAX_PATH + 1];
-    DWORD length = GetCurrentDirectoryA(sizeof here, here);
-    if (length == 0 || length > MAX_PATH) {
-        what = "cannot tell the working directory (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
-    }
+namespace {
+
+std::string WindowsError(const std::string& text) {
+    return text + " (Windows error " + std::to_string(GetLastError()) + ")";
+}
+
+bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+// Makes the folder if missing and opens it, refusing a link (a reparse
+// point) and anything that is no folder. The handle, held for the whole run
+// without sharing deletion, keeps another door of the same caller from
+// removing the folder while this one is in it.
+FolderTry TryCallerFolder(const std::string& folder, const std::string& shown, bool, std::string& what) {
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        what = "cannot make the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
-        return false;
+        what = WindowsError("cannot make " + shown);
+        return FolderTry::Refused;
     }
     DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && Gone(GetLastError()))
+        return FolderTry::Again;  // removed again at once by a door ending
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        what = shown + " is a link, which the door does not follow";
+        return FolderTry::Refused;
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        what = "the caller's folder '" + folder + "' is not a folder";
-        return false;
+        what = shown + " is not a folder";
+        return FolderTry::Refused;
+    }
+    HANDLE handle = CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        // A door ending is removing it.
+        if (Gone(error) || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return FolderTry::Again;
+        what = WindowsError("cannot enter " + shown);
+        return FolderTry::Refused;
     }
     if (!SetCurrentDirectoryA(folder.c_str())) {
-        what = "cannot enter the caller's folder '" + folder + "' (Windows error " + std::to_string(GetLastError()) + ")";
+        what = WindowsError("cannot enter " + shown);
+        CloseHandle(handle);
+        return FolderTry::Refused;
+    }
+    if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+    folderHandle = handle;
+    return FolderTry::Entered;
+}
+
+std::string DoorWorkingDirectory() {
+    char here[MAX_PATH + 1];
+    DWORD length = GetCurrentDirectoryA(sizeof here, here);
+    return length == 0 || length > MAX_PATH ? std::string() : std::string(here, length);
+}
+
+bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    const std::string here = DoorWorkingDirectory();
+    if (here.empty()) {
+        what = WindowsError("cannot tell the working directory");
         return false;
     }
+    if (!OpenCallerFolder(folder, CallerFolderNamed(folder, here), what)) return false;
     workingDirectory = here;
     callerFolder = folder;
     return true;
 }
 
+bool RemakeCallerFolder() {
+    if (callerFolder.empty() || !SetCurrentDirectoryA(workingDirectory.c_str())) return false;
+    if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+    folderHandle = INVALID_HANDLE_VALUE;
+    std::string unused;
+    return OpenCallerFolder(callerFolder, CallerFolderNamed(callerFolder, workingDirectory), unused);
+}
+
 void LeaveCallerFolder() {
     if (callerFolder.empty()) return;
     // A folder cannot be removed while it is the current directory.
-    if (!SetCurrentDirectoryA(workingDirectory.c_str())) return;
-    // RemoveDirectory removes only an empty folder; one that holds the
-    // caller's application stays as it is.
+    bool back = SetCurrentDirectoryA(workingDirectory.c_str()) != 0;
+    if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+    folderHandle = INVALID_HANDLE_VALUE;
+    // RemoveDirectory removes only an empty folder, and none that another
+    // door of this caller holds open; one that holds the caller's
+    // application stays as it is.
     DWORD attributes = GetFileAttributesA(callerFolder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (back && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         RemoveDirectoryA(callerFolder.c_str());
     callerFolder.clear();
+}
+
+std::FILE* OpenForAppending(const std::string& path, std::string& why) {
+    // Opened as a file of the disk only: a pipe or a device is never waited on.
+    HANDLE handle = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        why = "Windows error " + std::to_string(GetLastError());
+        return nullptr;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        why = "it is not a regular file";
+        return nullptr;
+    }
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_APPEND | _O_WRONLY);
+    std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "a");
+    if (file == nullptr) {
+        why = "cannot use it as a file";
+        if (descriptor >= 0)
+            _close(descriptor);
+        else
+            CloseHandle(handle);
+    }
+    return file;
 }
 
 long DoorProcessId() { return static_cast<long>(GetCurrentProcessId()); }

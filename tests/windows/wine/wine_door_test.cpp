@@ -12,6 +12,7 @@
 
 #include "bbs_client.h"
 #include "door_typical_run.h"
+#include "two_doors.h"
 #include "wine_session.h"
 
 namespace {
@@ -152,4 +153,56 @@ TEST(WineDoor, CtrlCFromTheCallerIsCtrlBreak) {
     ASSERT_TRUE(end.Exited);
     EXPECT_EQ(end.Code, 255);
     EXPECT_TRUE(client.ScreenContains("^C")) << DescribeScreen(client);
+}
+
+// A save that fails is one line on standard error and in the log, before
+// the end line, as on Linux; what has the file's name stays. (Wine follows
+// the host's symbolic links: a link of that name is replaced by the file,
+// never written through.)
+TEST(WineDoor, ASaveFailureIsOneLineOnStandardErrorAndInTheLog) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    const struct {
+        const char* What;
+        int (*Make)(const char* path);
+        int Status;
+        const char* Line;
+    } cases[] = {
+        {"a folder", [](const char* path) { return mkdir(path, 0700); }, 21,
+         "Runtime error 021 at Rewrite(.APP): a folder of that name is in the way"},
+        {"a FIFO", [](const char* path) { return mkfifo(path, 0600); }, 17,
+         "Runtime error 017 at Rewrite(.APP): something that is no regular file has that name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string directory = MakeTempDirectory();
+        ASSERT_EQ(mkdir((directory + "/42").c_str(), 0700), 0);
+        ASSERT_EQ(c.Make((directory + "/42/.APP").c_str()), 0);
+        BbsOptions options = WineDoorOptions(directory);
+        options.Args.insert(options.Args.end(), {"--log", "door.log"});
+        BbsClient client;
+        ASSERT_TRUE(client.Start(options)) << client.Error();
+        ASSERT_TRUE(client.WaitUntil([&] { return IntroPromptShown(client); }, Timeout)) << DescribeScreen(client);
+        client.Send("\r");
+        ASSERT_TRUE(WaitForMainMenu(client, Timeout)) << DescribeScreen(client);
+        ASSERT_TRUE(ChooseSaveAndWaitForItsPrompt(client, Timeout)) << DescribeScreen(client);
+        client.Send("\r");
+        ExitResult end = client.WaitForExit(Timeout);
+        ASSERT_TRUE(end.Exited);
+        EXPECT_EQ(end.Code, c.Status);
+        EXPECT_EQ(client.Stderr(), std::string("vornapp: the caller's application was not saved: ") + c.Line + "\r\n");
+        const std::string log = ReadWholeFile(directory + "/door.log");
+        const size_t failed = log.find(std::string("]: save failed: ") + c.Line + ", node 1, record 42");
+        EXPECT_NE(failed, std::string::npos) << log;
+        EXPECT_GT(log.find("]: end: status " + std::to_string(c.Status) + ", node 1, record 42"), failed) << log;
+        struct stat st {};
+        EXPECT_EQ(lstat((directory + "/42/.APP").c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "what had the name stays";
+    }
+}
+
+// One door of a caller ending leaves the folder to another of his that is
+// in it, which then saves there.
+TEST(WineDoor, OneDoorEndingLeavesTheFolderToAnotherOfTheSameCaller) {
+    ASSERT_EQ(WineSetupProblem(), "");
+    EXPECT_EQ(RunTwoDoorsOfOneCaller(WineDoorOptions(MakeTempDirectory()), Timeout), "");
 }
