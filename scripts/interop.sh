@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # vornapp against real BBS software, run by hand (not part of make test; CI
 # has neither peer). The typical run (intro, Apply with thirty answers, Sign
-# Up, Look at Answers, Save, Quit) is typed into a SyncTERM built in its
-# curses mode, running in tmux, and each screen is checked with
-# `tmux capture-pane`, as is the saved .APP file; then a second call hangs
-# up in the middle and the door must end at once with status 129.
+# Up, Look at Answers, Save, Quit) is typed into a SyncTERM in its curses
+# mode, running in an 80x25 tmux pane with its status line on (as SyncTERM
+# starts for most callers: the line takes row 25 until the door hides it),
+# and each screen is checked with `tmux capture-pane`, as is the saved .APP
+# file; then a second call hangs up in the middle and the door must end at
+# once with status 129. Where SyncTERM's graphical build and Xvfb are there
+# (SYNCTERM_X11), one more call runs it in an X window, status line on, at an
+# emulated 9600 bit/s: Enter at the intro and Quit, each screen kept as a
+# PNG, and the bytes both ways checked (the status line hidden, 25 rows
+# answered, the line given back, every chirp sent, the door's end).
 #
 #   syncterm  SyncTERM calls scripts/interop_bbs.py, a small telnet BBS that
 #             starts vornapp with DOOR32.SYS and the caller's socket.
@@ -17,7 +23,11 @@
 # Usage: scripts/interop.sh [BUILD]     (vornapp is BUILD/src/vornapp;
 #                                         VORNAPP=path overrides it)
 # Environment:
-#   SYNCTERM=/path/to/syncterm        SyncTERM (curses mode); both runs need it
+#   SYNCTERM=/path/to/syncterm        SyncTERM (its curses mode is used); both
+#                                     runs need it
+#   SYNCTERM_X11=/path/to/syncterm    SyncTERM's graphical build (X11), run
+#                                     under Xvfb with xdotool, xwd and
+#                                     ImageMagick's convert; skipped without
 #   ENIGMA_DIR=/path/to/enigma-bbs    ENiGMA½'s folder, configured, with a
 #                                     door entry that runs vornapp
 #   ENIGMA_PORT (8888)                its telnet port on 127.0.0.1
@@ -72,7 +82,8 @@ Fail() {
   return 1
 }
 
-# The caller's 80x25 screen as text (SyncTERM's status bar, row 26, left out).
+# The caller's 80x25 screen as text (SyncTERM's status line, hidden by the
+# door, was on row 25).
 Screen() { tmux capture-pane -p -t "$session" -S 0 -E 24; }
 # The same with its colours, in lower case: the continue prompt's capital
 # letter walks along it, and a screen that shows only that stands still.
@@ -204,11 +215,11 @@ TypicalRun() {
   Pass "quit" "the last screen shown"
 }
 
-# Starts a caller: SyncTERM in an 80x26 tmux pane (row 26 is its status bar).
+# Starts a caller: SyncTERM in an 80x25 tmux pane, its status line on row 25.
 StartCaller() {
   session=vornapp-interop-$peer-$$-$1
   sessions+=("$session")
-  tmux new-session -d -s "$session" -x 80 -y 26 \
+  tmux new-session -d -s "$session" -x 80 -y 25 \
     "LANG=C.UTF-8 '$SYNCTERM' -iC -q telnet://127.0.0.1:$2; echo \"syncterm ended: \$?\"; sleep 600"
 }
 
@@ -269,6 +280,67 @@ RunSyncterm() {
     Fail "hang-up" "the second call showed no intro"
   fi
   [ -s "$dir/door.stderr" ] && { Say "$peer: the door's standard error:"; sed 's/^/    /' "$dir/door.stderr"; }
+}
+
+# The graphical SyncTERM under Xvfb at an emulated 9600 bit/s (its BBS
+# list's BPSRate): Enter at the intro, Quit from the menu.
+RunSynctermX11() {
+  peer=syncterm-x11
+  local dir=$work/syncterm-x11 port log x w line i
+  mkdir -p "$dir/door"
+  log=$dir/calls.log
+  for x in Xvfb xdotool xwd convert; do
+    command -v $x >/dev/null || { Say "$peer: skipped: $x is missing"; skipped=$((skipped + 1)); return; }
+  done
+  python3 "$repo/scripts/interop_bbs.py" --mode door --port-file "$dir/port" --log "$log" --vornapp "$vornapp" \
+    --door-dir "$dir/door" --door-stderr "$dir/door.stderr" --tap "$dir/caller-bytes.txt" --tap-out "$dir/door-bytes.txt" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$dir/port" ] && break; sleep 0.1; done
+  port=$(cat "$dir/port" 2>/dev/null) || { Fail "telnet BBS" "scripts/interop_bbs.py did not start"; return; }
+  printf '[vorn]\nAddress=127.0.0.1\nPort=%s\nConnectionType=Telnet\nBPSRate=9600\n' "$port" >"$dir/list.ini"
+  printf '[SyncTERM]\nAudioModes=PulseAudio\n' >"$dir/syncterm.ini"
+  local display=:$((50 + $$ % 40))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  DISPLAY=$display "$SYNCTERM_X11" -n"$dir/syncterm.ini" -b"$dir/list.ini" -iXW -q "telnet://127.0.0.1:$port" \
+    >"$dir/syncterm.out" 2>&1 &
+  pids+=($!)
+  Say "$peer: $("$SYNCTERM_X11" -v 2>&1 | head -1) at 9600 bit/s calls 127.0.0.1:$port on $display"
+  # The window, once it stands still: each step waits for that.
+  Still() {
+    local a="" b
+    for _ in $(seq $((timeout * 2))); do
+      b=$(DISPLAY=$display xwd -id "$w" -silent 2>/dev/null | md5sum)
+      [ "$a" = "$b" ] && return 0
+      a=$b
+      sleep 0.5
+    done
+    return 1
+  }
+  Shot() { DISPLAY=$display xwd -id "$w" -silent | convert xwd:- "$dir/$1.png"; }
+  for _ in $(seq 50); do w=$(DISPLAY=$display xdotool search --name SyncTERM 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.2; done
+  [ -n "$w" ] || { Fail "window" "no SyncTERM window"; return; }
+  DISPLAY=$display xdotool windowfocus "$w"
+  Still && Shot intro
+  DISPLAY=$display xdotool key Return
+  Still && Shot menu
+  for i in 1 2 3 4 5; do DISPLAY=$display xdotool key Down; sleep 0.3; done
+  DISPLAY=$display xdotool key Return
+  sleep 1.5
+  Shot quit
+  for _ in $(seq $((timeout * 10))); do [ -s "$log" ] && break; sleep 0.1; done
+  line=$(tail -1 "$log")
+  if [[ $line == *"record=1 exit=0 "* ]]; then Pass "door ended" "$line"; else Fail "door ended" "${line:-no end}"; fi
+  local answers sent
+  answers=$(cut -d' ' -f2 "$dir/caller-bytes.txt" | tr -d '\n')
+  sent=$(cut -d' ' -f2 "$dir/door-bytes.txt" | tr -d '\n')
+  # ESC [ 0 $ ~ hides the status line; ESC [ 25;80 R is the answer after it;
+  # ESC [ 1 $ ~ gives it back.
+  [[ $sent == *1b5b30247e* ]] && Pass "status line hidden" || Fail "status line hidden" "no CSI 0 \$ ~ sent"
+  [[ $answers == *1b5b32353b383052* ]] && Pass "25 rows" "answered after the line was hidden" || Fail "25 rows" "no row 25 answered"
+  [[ $sent == *1b5b31247e* ]] && Pass "status line back" || Fail "status line back" "no CSI 1 \$ ~ sent"
+  Say "$peer: screens in $dir/{intro,menu,quit}.png; bytes both ways in $dir/caller-bytes.txt and door-bytes.txt"
 }
 
 RunEnigma() {
@@ -375,6 +447,14 @@ if [ -z "${SYNCTERM:-}" ] || [ ! -x "$SYNCTERM" ]; then
   skipped=$((skipped + 2))
 else
   if [[ " $peers " == *" syncterm "* ]]; then RunSyncterm; fi
+  if [[ " $peers " == *" syncterm "* ]]; then
+    if [ -n "${SYNCTERM_X11:-}" ] && [ -x "$SYNCTERM_X11" ]; then
+      RunSynctermX11
+    else
+      Say "SyncTERM's graphical build: not present (set SYNCTERM_X11=/path/to/syncterm): skipped"
+      skipped=$((skipped + 1))
+    fi
+  fi
   if [[ " $peers " == *" enigma "* ]]; then
     if [ -z "${ENIGMA_DIR:-}" ] || [ ! -f "$ENIGMA_DIR/main.js" ]; then
       Say "ENiGMA½: not present (set ENIGMA_DIR=/path/to/enigma-bbs): skipped"

@@ -7,6 +7,19 @@
 #include "console/ansi/ansi_keys.h"
 #include "console/ansi/cterm_detect.h"
 
+namespace {
+
+// What a scanner passes on of `in` fed in two pieces, split at `split`.
+std::string ScanInTwo(CtermReplyScanner& scanner, const std::string& in, size_t split) {
+    std::string passOn;
+    CtermScanFeed(scanner, std::string_view(in).substr(0, split), 0, passOn);
+    CtermScanFeed(scanner, std::string_view(in).substr(split), 1000, passOn);
+    CtermScanFlush(scanner, passOn);
+    return passOn;
+}
+
+}  // namespace
+
 TEST(CtermDetect, QueryBytes) { EXPECT_STREQ(CtermQuery, "\033[c"); }
 
 TEST(CtermDetect, RepliesInEverySplitWithKeysAround) {
@@ -32,10 +45,7 @@ TEST(CtermDetect, RepliesInEverySplitWithKeysAround) {
     for (const Case& c : cases) {
         for (size_t split = 0; split <= c.In.size(); ++split) {
             CtermReplyScanner scanner;
-            std::string passOn;
-            CtermScanFeed(scanner, std::string_view(c.In).substr(0, split), 0, passOn);
-            CtermScanFeed(scanner, std::string_view(c.In).substr(split), 1000, passOn);
-            CtermScanFlush(scanner, passOn);
+            std::string passOn = ScanInTwo(scanner, c.In, split);
             EXPECT_EQ(scanner.Found, c.Found) << c.Name << " split at " << split;
             EXPECT_EQ(scanner.Version, c.Version) << c.Name;
             EXPECT_EQ(scanner.OtherReply, c.Other) << c.Name;
@@ -79,4 +89,49 @@ TEST(CtermDetect, StraightToTheKeyDecoderALateEscapeStaysEscape) {
     CtermScanFlush(scanner, keys, events);
     AnsiKeyExpire(keys, 300000 + AnsiEscapeWaitUs, events);
     EXPECT_EQ(events.Keys, "\033");
+}
+
+// The other answers the link asks for: where the cursor is, and a CTerm's
+// settings (answered, or refused), in every split, with keys around them.
+TEST(CtermDetect, PositionAndSettingAnswersInEverySplit) {
+    struct Case {
+        const char* Name;
+        std::string In;
+        unsigned Positions;
+        int Row, Column;
+        unsigned Settings;
+        int StatusType, SpeedIndex;
+        std::string PassOn;
+    };
+    const Case cases[] = {
+        {"SyncTERM's 24 rows", "\033[24;80R", 1, 24, 80, 0, -1, -1, ""},
+        {"a position among keys", "a\033[25;80R\033[Bz", 1, 25, 80, 0, -1, -1, "a\033[Bz"},
+        {"a position without a column", "\033[7R", 1, 7, 1, 0, -1, -1, ""},
+        {"the status line's type", "\033P1$r1$~\033\\", 0, 0, 0, 1, 1, -1, ""},
+        {"the emulated speed", "\033P1$r;6*r\033\\", 0, 0, 0, 1, -1, 6, ""},
+        {"both and a position, as SyncTERM sends them",
+         "\033P1$r1$~\033\\\033P1$r;0*r\033\\\033[25;80R", 1, 25, 80, 2, 1, 0, ""},
+        {"a setting refused", "\033P0$r\033\\", 0, 0, 0, 1, -1, -1, ""},
+        {"Alt-P is a key", "\033Px", 0, 0, 0, 0, -1, -1, "\033Px"},
+        {"an arrow is a key", "\033[A", 0, 0, 0, 0, -1, -1, "\033[A"},
+        {"a setting with a control in it", "\033P1$r\r1$~\033\\", 0, 0, 0, 0, -1, -1, "\033P1$r\r1$~\033\\"},
+    };
+    for (const Case& c : cases) {
+        for (size_t split = 0; split <= c.In.size(); ++split) {
+            CtermReplyScanner scanner;
+            std::string passOn = ScanInTwo(scanner, c.In, split);
+            EXPECT_EQ(scanner.Positions, c.Positions) << c.Name << " split at " << split;
+            if (c.Positions > 0) {
+                EXPECT_EQ(scanner.PositionRows[c.Positions - 1], c.Row) << c.Name;
+                EXPECT_EQ(scanner.PositionColumns[c.Positions - 1], c.Column) << c.Name;
+            }
+            EXPECT_EQ(scanner.Settings, c.Settings) << c.Name << " split at " << split;
+            EXPECT_EQ(scanner.StatusDisplayType, c.StatusType) << c.Name;
+            EXPECT_EQ(scanner.SpeedIndex, c.SpeedIndex) << c.Name;
+            EXPECT_EQ(passOn, c.PassOn) << c.Name << " split at " << split;
+        }
+    }
+    EXPECT_EQ(SpeedIndexBitsPerSecond(6), 9600);
+    EXPECT_EQ(SpeedIndexBitsPerSecond(0), 0);
+    EXPECT_EQ(SpeedIndexBitsPerSecond(12), 0);
 }

@@ -18,15 +18,22 @@ void Erase(ModelTerminal& t, int fromColumn, int fromRow, int toColumn, int toRo
             t.Cells[r - 1][c - 1] = Erased(t);
 }
 
+// The last row a write can reach.
+int LastRow(const ModelTerminal& t) {
+    int rows = ModelRows(t);
+    return rows < 1 ? 1 : rows > ScreenRows ? ScreenRows : rows;
+}
+
 void ScrollUp(ModelTerminal& t) {
-    for (int row = 1; row < ScreenRows; ++row)
+    int last = LastRow(t);
+    for (int row = 1; row < last; ++row)
         for (int column = 0; column < ScreenColumns; ++column) t.Cells[row - 1][column] = t.Cells[row][column];
-    for (int column = 0; column < ScreenColumns; ++column) t.Cells[ScreenRows - 1][column] = Erased(t);
+    for (int column = 0; column < ScreenColumns; ++column) t.Cells[last - 1][column] = Erased(t);
     ++t.Scrolls;
 }
 
 void LineFeed(ModelTerminal& t) {
-    if (t.Row == ScreenRows)
+    if (t.Row == LastRow(t))
         ScrollUp(t);
     else
         ++t.Row;
@@ -77,6 +84,14 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         t.CursorVisible = final == 'h';
         return;
     }
+    if (t.Cterm && final == '~' && !params.empty() && params.back() == '$') {
+        // DECSSDT: the status line's type; the screen keeps what it shows.
+        t.StatusTypes.push_back(params + final);
+        int type = params.size() == 1 ? 1 : std::atoi(params.c_str());
+        if (type >= 0 && type <= 2) t.StatusType = type;
+        t.Row = Clamp(t.Row, 1, LastRow(t));
+        return;
+    }
     if (!params.empty() && (params[0] == '?' || params[0] == '=' || params[0] == '>')) {
         Problem(t, "CSI " + sequence);  // a private sequence the terminal ignores
         return;
@@ -94,16 +109,16 @@ void Control(ModelTerminal& t, const std::string& sequence) {
         case 'f':
             if (p.size() > 2) Problem(t, "CSI " + sequence);
             if (p.size() == 2 && p[0] < 0) Problem(t, "CUP without a row: CSI " + sequence);
-            t.Row = Clamp(arg(0, 1), 1, ScreenRows);
+            t.Row = Clamp(arg(0, 1), 1, LastRow(t));
             t.Column = Clamp(arg(1, 1), 1, ScreenColumns);
             return;
-        case 'A': t.Row = Clamp(t.Row - arg(0, 1), 1, ScreenRows); return;
-        case 'B': t.Row = Clamp(t.Row + arg(0, 1), 1, ScreenRows); return;
+        case 'A': t.Row = Clamp(t.Row - arg(0, 1), 1, LastRow(t)); return;
+        case 'B': t.Row = Clamp(t.Row + arg(0, 1), 1, LastRow(t)); return;
         case 'C': t.Column = Clamp(t.Column + arg(0, 1), 1, ScreenColumns); return;
         case 'D': t.Column = Clamp(t.Column - arg(0, 1), 1, ScreenColumns); return;
         case 'J':
             switch (arg(0, 0)) {
-                case 0: Erase(t, t.Column, t.Row, ScreenColumns, ScreenRows); break;
+                case 0: Erase(t, t.Column, t.Row, ScreenColumns, LastRow(t)); break;
                 case 1: Erase(t, 1, 1, t.Column, t.Row); break;
                 default:
                     Erase(t, 1, 1, ScreenColumns, ScreenRows);
@@ -160,6 +175,15 @@ void Control(ModelTerminal& t, const std::string& sequence) {
             return;
         case 'c':
             ++t.Queries;  // the link asks once what the terminal is
+            if (t.Cterm) t.Replies += "\033[=67;84;101;114;109;1;316c";
+            return;
+        case 'n':
+            if (arg(0, 0) != 6) Problem(t, "CSI " + sequence);
+            if (t.AnswersPosition) {
+                // The rows past the modelled 25 are only in the answer.
+                int row = t.Row == LastRow(t) && ModelRows(t) > ScreenRows ? ModelRows(t) : t.Row;
+                t.Replies += "\033[" + std::to_string(row) + ";" + std::to_string(t.Column) + "R";
+            }
             return;
         case 'S':
             if (!t.ScrollUpCommand) {
@@ -167,10 +191,11 @@ void Control(ModelTerminal& t, const std::string& sequence) {
                 return;
             }
             for (int n = Clamp(arg(0, 1), 1, ScreenRows); n > 0; --n) {
-                for (int row = 1; row < ScreenRows; ++row)
+                int last = LastRow(t);
+                for (int row = 1; row < last; ++row)
                     for (int column = 0; column < ScreenColumns; ++column)
                         t.Cells[row - 1][column] = t.Cells[row][column];
-                for (int column = 0; column < ScreenColumns; ++column) t.Cells[ScreenRows - 1][column] = Erased(t);
+                for (int column = 0; column < ScreenColumns; ++column) t.Cells[last - 1][column] = Erased(t);
             }
             return;
         default: Problem(t, "CSI " + sequence);
@@ -222,7 +247,23 @@ void OperatingSystemCommand(ModelTerminal& t, const std::string& text) {
     if (!ok) Problem(t, "OSC " + text);
 }
 
+// DECRQSS on a CTerm: the status line's type and the emulated speed.
+void DeviceControl(ModelTerminal& t, const std::string& text) {
+    if (!t.Cterm) {
+        Problem(t, "DCS " + text);
+        return;
+    }
+    if (text == "$q$~")
+        t.Replies += "\033P1$r" + std::to_string(t.StatusType) + "$~\033\\";
+    else if (text == "$q*r")
+        t.Replies += "\033P1$r;" + std::to_string(t.SpeedIndex) + "*r\033\\";
+    else
+        t.Replies += "\033P0$r\033\\";
+}
+
 }  // namespace
+
+int ModelRows(const ModelTerminal& t) { return t.WindowRows - (t.StatusType != 0 ? 1 : 0); }
 
 int ModelPaletteColour(const ModelTerminal& t, int index) {
     const int* rgb = t.PaletteRgb[index];
@@ -245,7 +286,7 @@ void ModelReset(ModelTerminal& t, WrapRule wrap, uint8_t fillChar, uint8_t fillA
 }
 
 void ModelFeed(ModelTerminal& t, std::string_view bytes) {
-    enum { Text, Escape, Csi, Osc, OscEscape, Music };
+    enum { Text, Escape, Csi, Osc, OscEscape, Music, Dcs, DcsEscape };
     for (char c : bytes) {
         auto byte = static_cast<uint8_t>(c);
         switch (t.Phase) {
@@ -278,6 +319,9 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                     t.Sequence.clear();
                 } else if (byte == ']') {
                     t.Phase = Osc;
+                    t.Sequence.clear();
+                } else if (byte == 'P') {
+                    t.Phase = Dcs;
                     t.Sequence.clear();
                 } else {
                     Problem(t, std::string("ESC ") + static_cast<char>(byte));
@@ -316,6 +360,19 @@ void ModelFeed(ModelTerminal& t, std::string_view bytes) {
                 } else {
                     t.Sequence += static_cast<char>(byte);
                 }
+                break;
+            case Dcs:
+                if (byte == 0x1B)
+                    t.Phase = DcsEscape;
+                else
+                    t.Sequence += static_cast<char>(byte);
+                break;
+            case DcsEscape:
+                if (byte == '\\')
+                    DeviceControl(t, t.Sequence);
+                else
+                    Problem(t, "DCS without ST: " + t.Sequence);
+                t.Phase = Text;
                 break;
             case OscEscape:
                 if (byte == '\\') {

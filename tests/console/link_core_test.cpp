@@ -76,13 +76,14 @@ TEST(LinkCore, AFadeOnACtermSendsOnlyTheChangedColoursOnTheScreen) {
     ModelTerminal model;
     ModelReset(model, WrapRule::AtOnce);
     model.ScrollUpCommand = true;  // a CTerm
+    model.Cterm = true;
     std::map<int, int> lastSent;
     int wrongFrames = 0, repeats = 0;
     size_t fadeOscBytes = 0;
     script.OnWrite = [&](const std::string& chunk) {
-        if (chunk == CtermQuery) return;  // the question, before any frame
         size_t before = model.Oscs.size();
         ModelFeed(model, chunk);
+        if (chunk.find("\033[6n") != std::string::npos) return;  // the questions, before any frame
         for (size_t i = before; i < model.Oscs.size(); ++i) {
             if (model.Oscs[i].rfind("4;", 0) != 0) continue;
             if (HeadlessNowUs() >= EnterAtUs) fadeOscBytes += model.Oscs[i].size() + 4;  // ESC ] and ESC backslash

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi_model_terminal.h"
 #include "console/ansi/link_transport.h"
 #include "console/headless/headless.h"
 
@@ -45,6 +46,15 @@ struct LinkScript {
 
     // Called with every chunk the link takes, as it takes it.
     std::function<void(const std::string&)> OnWrite;
+    // The caller's terminal, if any: it sees every chunk as it is taken,
+    // and what it answers arrives AnswerAfterUs later (telnet aside).
+    ModelTerminal* Caller = nullptr;
+    int64_t AnswerAfterUs = 1000;
+    // The caller shows what it gets at this many bytes a second, however
+    // fast the link reads (0: at once), as a terminal that emulates a slow
+    // line does: its answers come once it has shown what came before them.
+    int64_t CallerShowsBytesPerSecond = 0;
+    int64_t CallerShownUntilUs = 0;
 
     // The record.
     std::vector<SentChunk> Sent;
@@ -113,6 +123,18 @@ inline long Write(const char* bytes, size_t length) {
     s.Sent.push_back({HeadlessNowUs(), chunk});
     s.AllSent += chunk;
     if (s.OnWrite) s.OnWrite(chunk);
+    if (s.Caller != nullptr) {
+        ModelFeed(*s.Caller, chunk);
+        s.CallerShownUntilUs = std::max(s.CallerShownUntilUs, HeadlessNowUs());
+        if (s.CallerShowsBytesPerSecond > 0) s.CallerShownUntilUs += n * 1000000 / s.CallerShowsBytesPerSecond;
+        if (!s.Caller->Replies.empty()) {
+            ScriptedArrival answer{s.CallerShownUntilUs + s.AnswerAfterUs, s.Caller->Replies};
+            s.Caller->Replies.clear();
+            auto at = std::find_if(s.Input.begin(), s.Input.end(),
+                                   [&answer](const ScriptedArrival& a) { return a.AtUs > answer.AtUs; });
+            s.Input.insert(at, answer);
+        }
+    }
     if (s.BytesPerSecond <= 0 && (s.StopReadingUs < 0 || HeadlessNowUs() < s.StopReadingUs)) s.Held = 0;
     return n;
 }

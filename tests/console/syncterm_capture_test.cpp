@@ -13,21 +13,13 @@
 #include "console/ansi/ansi_keys.h"
 #include "console/ansi/cterm_detect.h"
 #include "console/ansi/telnet.h"
+#include "syncterm_fixtures.h"
 
 namespace {
 
-std::string FixturePath(const std::string& name) {
-#ifdef SYNCTERM_FIXTURES_DIR
-    return std::string(SYNCTERM_FIXTURES_DIR) + "/" + name;
-#else
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of("/\\") + 1) + "fixtures/syncterm/" + name;
-#endif
-}
-
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(FixturePath(name), std::ios::binary);
-    EXPECT_TRUE(in.good()) << FixturePath(name);
+    std::ifstream in(SynctermFixturePath(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << SynctermFixturePath(name);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -76,6 +76,23 @@ TEST(DoorLimits, NoKeyForTheIdleLimitEndsTheDoorAtTheMenu) {
     EXPECT_LT(script.DeviceWaits, 400);
 }
 
+// A caller whose screen stays too small for the program sees only the
+// notice that says so; the idle limit still ends the door.
+TEST(DoorLimits, TheIdleLimitEndsADoorWhoseCallersScreenIsTooSmall) {
+    LinkScript script;
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    caller.WindowRows = 24;
+    script.Caller = &caller;
+    DoorRun run = RunDoorOn(script, {-1, 2, Minute});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(script.AllSent.find("80 columns and 25 rows."), std::string::npos);
+    EXPECT_GE(run.EndedUs, 2 * Minute);
+    EXPECT_LT(run.EndedUs, 2 * Minute + 1000000);
+    EXPECT_EQ(caller.Scrolls, 0);
+    EXPECT_LE(script.WaitsNotSlept, 3);
+}
+
 TEST(DoorLimits, TheLastMinuteIsAnnouncedOnTheBottomRow) {
     LinkScript script;
     DoorRun run = RunDoorOn(script, {2, 0, 30000000});
@@ -89,15 +106,19 @@ TEST(DoorLimits, TheLastMinuteIsAnnouncedOnTheBottomRow) {
 }
 
 // A caller with no minutes left is told so at once: the notice on a blank
-// screen, nothing of the intro, and no wait but the terminal's answer.
+// screen, nothing of the intro, and no wait but the terminal's answers (to
+// the start's two rounds of questions and to the end's).
 TEST(DoorLimits, NoMinutesLeftEndsTheDoorAtOnceWithTheNotice) {
     LinkScript script;
-    script.Input.push_back({1000, ScriptedCtermAnswer});
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    caller.Cterm = true;
+    script.Caller = &caller;
     DoorRun run = RunDoorOn(script, {0, 5, Minute});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_LE(run.EndedUs, 1000);
+    EXPECT_LE(run.EndedUs, 3 * script.AnswerAfterUs);
     EXPECT_NE(script.AllSent.find(DoorTimeUpNotice), std::string::npos);
     EXPECT_EQ(script.AllSent.find(IntroLabel), std::string::npos) << "nothing of the intro";
     EXPECT_EQ(script.DeviceWaits, 0);
-    EXPECT_LE(script.Waits, 2);
+    EXPECT_LE(script.Waits, 6);
 }

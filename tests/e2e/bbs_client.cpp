@@ -64,6 +64,11 @@ bool BbsClient::Start(const BbsOptions& options) {
     term_.ClearHomes = !options.VtWrap;
     term_.ControlGlyphs = !options.VtWrap;
     term_.ScrollUpCommand = options.Cterm;
+    term_.Cterm = options.Cterm;
+    term_.WindowRows = options.Rows;
+    term_.StatusType = options.Cterm ? options.StatusType : 0;
+    term_.AnswersPosition = options.AnswersPosition;
+    columns_ = options.Columns;
     if (!options.DropFile.empty()) {
         std::string path = options.Directory + "/DOOR32.SYS";
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -345,10 +350,18 @@ void BbsClient::Feed(const char* bytes, size_t length) {
             break;
         case TelnetPhase::Iac:
             telnet_ = TelnetPhase::Data;
-            if (byte == 255)
+            if (byte == 255) {
                 data += static_cast<char>(byte);
-            else
-                ++telnetFaults_;  // the door never sends telnet commands
+            } else if (byte >= 251 && byte <= 254) {
+                telnetVerb_ = byte;  // WILL WONT DO DONT, and the option next
+                telnet_ = TelnetPhase::Option;
+            } else {
+                ++telnetFaults_;  // the door sends no other telnet command
+            }
+            break;
+        case TelnetPhase::Option:
+            telnet_ = TelnetPhase::Data;
+            Negotiate(telnetVerb_, byte);
             break;
         default:
             telnet_ = TelnetPhase::Data;
@@ -356,13 +369,54 @@ void BbsClient::Feed(const char* bytes, size_t length) {
         }
     }
     output_ += data;
-    int queries = term_.Queries;
+    int statusType = term_.StatusType;
     ModelFeed(term_, data);
+    // A status line shown or hidden changes the size, and SyncTERM says so.
+    if (term_.StatusType != statusType && nawsOn_) SendWindowSize();
     // The problems are the writer's unit tests' business; here only what
     // shows counts.
     term_.Problems.clear();
-    if (options_.Cterm)
-        for (; queries < term_.Queries; ++queries) SendRaw("\033[=67;84;101;114;109;1;316c");
+    if (!term_.Replies.empty()) {
+        std::string replies;
+        replies.swap(term_.Replies);
+        SendRaw(replies);
+    }
+}
+
+// The door asks only for the window size; anything else it asks is a fault.
+void BbsClient::Negotiate(uint8_t verb, uint8_t option) {
+    constexpr uint8_t Do = 253, Will = 251, Wont = 252, Naws = 31;
+    if (verb != Do || option != Naws) {
+        ++telnetFaults_;
+        return;
+    }
+    if (!options_.Naws) {
+        SendRaw(std::string{static_cast<char>(255), static_cast<char>(Wont), static_cast<char>(Naws)});
+        return;
+    }
+    SendRaw(std::string{static_cast<char>(255), static_cast<char>(Will), static_cast<char>(Naws)});
+    nawsOn_ = true;
+    SendWindowSize();
+}
+
+void BbsClient::SendWindowSize() {
+    std::string sb = {static_cast<char>(255), static_cast<char>(250), 31};
+    // The rows the program can use, as SyncTERM reports them.
+    for (int value : {columns_, ModelRows(term_)}) {
+        for (auto byte : {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 255)}) {
+            sb += static_cast<char>(byte);
+            if (byte == 255) sb += static_cast<char>(byte);
+        }
+    }
+    sb += {static_cast<char>(255), static_cast<char>(240)};
+    SendRaw(sb);
+}
+
+void BbsClient::Resize(int columns, int rows) {
+    columns_ = columns;
+    term_.WindowRows = rows;
+    if (term_.Row > ModelRows(term_)) term_.Row = ModelRows(term_) < 1 ? 1 : ModelRows(term_);
+    if (nawsOn_) SendWindowSize();
 }
 
 void BbsClient::CloseLink() {

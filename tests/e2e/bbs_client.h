@@ -13,8 +13,11 @@
 // glyphs (bytes below 32 too, on a CTerm), SGR 1 is a bright foreground, ED 2
 // homes the cursor on a CTerm. It wraps either as CTerm does (as soon as
 // column 80 is written) or as a VT does (at the next character). It speaks
-// telnet when asked to: IAC IAC is a data 255, and anything else after an
-// IAC from the door is noted as a fault.
+// telnet when asked to: IAC IAC is a data 255, IAC DO NAWS is answered
+// (with the window's size when the client has NAWS), and anything else
+// after an IAC from the door is noted as a fault. It answers CSI 6n; a
+// CTerm also answers CSI c and DECRQSS and takes DECSSDT, and its window
+// may have a status line that takes its last row, as SyncTERM's does.
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +51,14 @@ struct BbsOptions {
     BbsLink Link = BbsLink::Socket;
     bool Telnet = true;        // the client speaks telnet (socket links)
     bool Cterm = false;        // answer CSI c as SyncTERM does
+    // The window's rows and columns (the model shows at most 80x25), the
+    // status line's type (CTerm's DECSSDT; 1 takes the last row), whether
+    // CSI 6n is answered, and whether the client has NAWS.
+    int Rows = 25;
+    int Columns = 80;
+    int StatusType = 0;
+    bool AnswersPosition = true;
+    bool Naws = false;
     bool VtWrap = false;       // wrap at the next character, not at once
     // The descriptor number the socket has in the door (written on line 2
     // by DoorDropFile when asked for -1).
@@ -115,6 +126,13 @@ public:
     // The door's standard error, read so far.
     const std::string& Stderr() const { return stderr_; }
 
+    // The caller's window takes a new size (told by NAWS where the client
+    // has it).
+    void Resize(int columns, int rows);
+    int StatusType() const { return term_.StatusType; }
+    const std::vector<std::string>& StatusTypesSeen() const { return term_.StatusTypes; }
+    int Rows() const { return ModelRows(term_); }
+
     // The caller hangs up.
     void CloseLink();
     // Waits for the door to end; then reads the link to its end, so that
@@ -127,6 +145,8 @@ private:
     void ReadStderr();
     bool Reap(bool block);
     void WriteAll(std::string_view bytes);
+    void Negotiate(uint8_t verb, uint8_t option);
+    void SendWindowSize();
 
     BbsOptions options_;
     pid_t pid_ = -1;
@@ -141,6 +161,9 @@ private:
     // What the caller's terminal shows: the tests' one code page 437 model.
     ModelTerminal term_;
     enum class TelnetPhase { Data, Iac, Option, Sub, SubIac } telnet_ = TelnetPhase::Data;
+    uint8_t telnetVerb_ = 0;
+    bool nawsOn_ = false;  // the client has agreed to report its size
+    int columns_ = 80;
 
     std::string output_;
     std::string wire_;

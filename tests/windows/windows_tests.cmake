@@ -43,6 +43,8 @@ foreach(dir console ui screens appfile door netmail app windows)
   endif()
 endforeach()
 target_link_libraries(test_windows PRIVATE console_windows)
+# The door's link tests have a model of the caller's terminal answer the link.
+target_sources(test_door PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/console/ansi_model_terminal.cpp)
 # The speaker's timeline is the same plain code on Windows.
 target_link_libraries(test_console PRIVATE console_windows)
 

@@ -1,7 +1,9 @@
 // What the link does with the bytes the terminal sent: telnet commands taken
-// out when the link is telnet, the terminal's answer to the
-// device-attributes query taken out while it is awaited, and the rest
-// turned into the PC's key bytes. The transport reads the bytes.
+// out when the link is telnet (the window sizes it reports kept), the
+// terminal's answers to the link's questions taken out, and the rest turned
+// into the PC's key bytes. The answers are looked for all through the run,
+// so that one that comes late never reaches a field as keys. The transport
+// reads the bytes.
 #include <string>
 
 #include "console/ansi/ansi_keys.h"
@@ -15,7 +17,6 @@ namespace {
 TelnetReceiver telnet;
 AnsiKeyDecoder keys;
 CtermReplyScanner scanner;
-bool scanning = false;
 bool breakSeen = false;
 // Bytes read since the program last had no key waiting.
 size_t readSinceEmpty = 0;
@@ -28,12 +29,6 @@ void Deliver(const AnsiKeyEvents& events) {
     }
 }
 
-void ToKeys(std::string_view bytes, int64_t now) {
-    AnsiKeyEvents events;
-    for (char c : bytes) AnsiKeyFeed(keys, static_cast<uint8_t>(c), now, events);
-    Deliver(events);
-}
-
 }  // namespace
 
 void ResetLinkDecoding() {
@@ -42,7 +37,6 @@ void ResetLinkDecoding() {
     AnsiKeyReset(keys);
     scanner = CtermReplyScanner{};
     scanner.EscapeWaitUs = LinkSettings.EscapeWaitUs;
-    scanning = false;
     readSinceEmpty = 0;
 }
 
@@ -50,21 +44,23 @@ void LinkDecodeBytes(std::string_view in, int64_t now) {
     if (KeyQueueEmpty()) readSinceEmpty = 0;
     readSinceEmpty += in.size();
     std::string data;
+    unsigned sizes = telnet.WindowSizes;
     if (LinkSettings.Telnet) {
         TelnetReceive(telnet, in, data);
         in = data;
     }
-    if (scanning) {
-        // Bytes held while they might begin the reply reach the decoder as
-        // of when they came: an Escape held here is still a lone Escape.
-        AnsiKeyEvents events;
-        CtermScanFeed(scanner, in, now, keys, events);
-        if (scanner.Found) LinkIsCterm = true;
-        Deliver(events);
-    } else {
-        ToKeys(in, now);
-    }
+    unsigned positions = scanner.Positions;
+    // Bytes held while they might begin an answer reach the decoder as of
+    // when they came: an Escape held here is still a lone Escape.
+    AnsiKeyEvents events;
+    CtermScanFeed(scanner, in, now, keys, events);
+    Deliver(events);
+    if (telnet.WindowSizes != sizes || scanner.Positions != positions) LinkSizeNews();
 }
+
+const CtermReplyScanner& LinkAnswers() { return scanner; }
+
+const TelnetReceiver& LinkTelnet() { return telnet; }
 
 bool LinkWantsInput() {
     if (KeyQueueEmpty()) readSinceEmpty = 0;
@@ -72,21 +68,15 @@ bool LinkWantsInput() {
 }
 
 int64_t LinkInputExpiryUs() {
-    int64_t key = AnsiKeyDeadlineUs(keys);
-    int64_t reply = scanning ? CtermScanDeadlineUs(scanner) : -1;
-    if (key < 0) return reply;
-    if (reply < 0) return key;
-    return key < reply ? key : reply;
+    return Earlier(AnsiKeyDeadlineUs(keys), CtermScanDeadlineUs(scanner));
 }
 
 void LinkExpireInput(int64_t nowUs) {
-    if (scanning) {
-        int64_t reply = CtermScanDeadlineUs(scanner);
-        if (reply >= 0 && nowUs >= reply) {
-            AnsiKeyEvents events;
-            CtermScanFlush(scanner, keys, events);
-            Deliver(events);
-        }
+    int64_t reply = CtermScanDeadlineUs(scanner);
+    if (reply >= 0 && nowUs >= reply) {
+        AnsiKeyEvents events;
+        CtermScanFlush(scanner, keys, events);
+        Deliver(events);
     }
     AnsiKeyEvents events;
     AnsiKeyExpire(keys, nowUs, events);
@@ -108,23 +98,17 @@ bool LinkReadInput() {
     return true;
 }
 
-void DetectCterm(int64_t timeoutUs) {
-    scanning = true;
-    LinkSend(CtermQuery);
-    int64_t deadline = LinkNowUs() + timeoutUs;
-    LinkFlushUntil(deadline);
-    while (!scanner.Found && !scanner.OtherReply) {
+void LinkWaitFor(int64_t deadlineUs, bool (*done)()) {
+    for (;;) {
+        LinkExpireInput(LinkNowUs());
+        if (done()) return;
         int64_t now = LinkNowUs();
-        if (now >= deadline) break;
-        unsigned woke = Transport->Wait(deadline, true, false);
+        if (now >= deadlineUs) return;
+        bool flushing = LinkOutputPending();
+        unsigned woke = Transport->Wait(Earlier(deadlineUs, LinkInputExpiryUs()), LinkWantsInput(), flushing);
         if (woke & (WokeInput | WokeHangUp)) {
             if (!LinkReadInput() && (woke & WokeHangUp)) LinkCarrierLost();
         }
+        if (woke & WokeRoom) LinkFlushSome();
     }
-    scanning = false;
-    // A reply that comes later still never reaches a field: the key
-    // decoder swallows every sequence it has no key for.
-    AnsiKeyEvents events;
-    CtermScanFlush(scanner, keys, events);
-    Deliver(events);
 }

@@ -33,7 +33,7 @@ void LinkFlushMusic() {
     Change(0);
 }
 
-int64_t LinkMusicLeftUs() {
+int64_t LinkMusicLeftUs(int64_t lagUs) {
     if (!LinkIsCterm || Transport == nullptr) return 0;
-    return AnsiMusicLeftUs(follower, LinkNowUs());
+    return AnsiMusicLeftUs(follower, LinkNowUs() - lagUs);
 }

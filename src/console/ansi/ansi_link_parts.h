@@ -33,6 +33,21 @@ bool LinkOutputPending();
 // More than the queue's share of output is still on its way: a frame now
 // would only add to the queue.
 bool LinkBehind();
+// The terminal shows what it gets at this many bytes a second, whatever
+// the link carries (0: as fast as it comes).
+void SetLinkEmulatedRate(long bytesPerSecond);
+// Pacing by the terminal's answers: the bytes queued since the start; the
+// terminal has shown this many of them (a question sent after them was
+// answered); whether what is not known to be shown counts as still on its
+// way.
+uint64_t LinkBytesQueued();
+void LinkTerminalHas(uint64_t bytes);
+void SetLinkPacedByAnswers(bool paced);
+// The terminal's answer to the question on its way after what it was sent
+// is later than its answers take over the link alone: it still shows.
+bool LinkTerminalLate();
+// A telnet command, sent as it is (its IAC not doubled).
+void LinkSendTelnetCommand(std::string_view command);
 // Whether a frame of this many bytes keeps the queue within that share.
 bool LinkRoomFor(size_t bytes);
 // Everything sent has reached the other end (as far as the platform tells).
@@ -58,13 +73,54 @@ int64_t LinkInputExpiryUs();
 void LinkExpireInput(int64_t nowUs);
 // A Ctrl-C arrived since the last call (passed on with SignalBreak).
 bool LinkTakeBreakSeen();
-// The device-attributes question and its answer: sends the query and reads
-// the reply for at most timeoutUs, keys that arrive meanwhile kept.
-void DetectCterm(int64_t timeoutUs);
+// The terminal's answers so far (device attributes, cursor positions,
+// settings) and the telnet client's window sizes.
+struct CtermReplyScanner;
+struct TelnetReceiver;
+const CtermReplyScanner& LinkAnswers();
+const TelnetReceiver& LinkTelnet();
+// Reads what arrives, keys kept, until `done` says so or the time comes
+// (a hang-up ends the program); the output is flushed meanwhile.
+void LinkWaitFor(int64_t deadlineUs, bool (*done)());
+
+// The caller's screen (ansi_link_size.cpp). The questions of the start: what
+// the terminal is, its size, its status line and its emulated speed; keys
+// that arrive meanwhile are kept.
+void LearnTerminal();
+// Something the terminal said may have changed its size.
+void LinkSizeNews();
+// The screen is known to be smaller than 80x25: the notice stands in for
+// the program, whose key waits last until the screen grows.
+bool LinkScreenTooSmall();
+// While the screen is too small: when to ask its size again (-1: never),
+// and the asking.
+int64_t LinkSizeRecheckUs();
+void LinkRecheckSize(int64_t nowUs);
+// A frame went out: on a terminal paced by its answers, a question after
+// it (unless one is on its way, or the frame is small), whose
+// answer says the frame was shown. The same whatever went since the last
+// question, for a frame that waits for the answer.
+void LinkMarkFrame(size_t frameBytes);
+void LinkAskWhatIsShown();
+// When a question after a frame is overdue (-1: none is on its way), and
+// the check that stops waiting for answers once one is.
+int64_t LinkPacingCheckUs();
+void LinkCheckPacing(int64_t nowUs);
+// Shows the notice in place of the program's screen (once).
+void LinkShowSizeNotice();
+// The bytes that give the terminal its status line back; empty when the
+// link did not take it away.
+std::string LinkStatusLineBack();
+// At the end, after the last bytes: waits until the terminal has them
+// and the music it was sent has played, at the latest until deadlineUs.
+void LinkAwaitTerminal(int64_t deadlineUs);
 
 // Drawing.
 // Nothing is known of what the terminal shows.
 void StartLinkPresent();
+// The terminal's screen and palette were changed behind the writer's back:
+// the next frame draws everything.
+void LinkForgetScreen();
 void LinkPresentFrame(bool evenIfBehind);
 // A frame was skipped because the link was behind; the wait loop sends
 // the next one once it has caught up.
@@ -79,9 +135,10 @@ void LinkTone(int hz);
 void LinkFlushMusic();
 // How many microseconds of the music already sent still play at the
 // terminal, as of now: from what was sent and when, each string taken to
-// reach the terminal as it went out (one that a slow link holds up plays
-// that much later still). 0 on a terminal without music.
-int64_t LinkMusicLeftUs();
+// reach the terminal lagUs after it went out (the terminal plays them one
+// after another, so a tune held up that long ends that much later). 0 on
+// a terminal without music.
+int64_t LinkMusicLeftUs(int64_t lagUs = 0);
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);

@@ -58,8 +58,19 @@ void StartLinkPresent() {
     LinkFrameOwed = false;
 }
 
+void LinkForgetScreen() {
+    AnsiForget(shown);
+    sentPaletteKnown = false;
+}
+
 void LinkPresentFrame(bool evenIfBehind) {
     if (!LinkUp) return;
+    if (LinkScreenTooSmall()) {
+        // Never a 25-row screen drawn into fewer rows: it would scroll.
+        LinkShowSizeNotice();
+        LinkFrameOwed = false;
+        return;
+    }
     if (PaletteAllBlack()) evenIfBehind = true;
     if (!evenIfBehind && LinkBehind()) {
         // The terminal's model stays as it is: the next frame sent brings
@@ -115,6 +126,7 @@ void LinkPresentFrame(bool evenIfBehind) {
     DirtyRows = 0;
     if (out.empty()) return;
     LinkSend(out);
+    LinkMarkFrame(out.size());
     LinkFlushSome();
 }
 

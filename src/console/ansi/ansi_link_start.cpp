@@ -1,6 +1,7 @@
-// Bringing the link up and ending it: the transport opened, the CTerm
-// question asked, and at every end the terminal's own rendition and palette
-// back, the last screen sent out for a bounded time, the modes restored.
+// Bringing the link up and ending it: the transport opened, the terminal
+// asked what it is and how large, and at every end the terminal's own
+// rendition, palette and status line back, the last screen and the music
+// given time to reach the caller (bounded), the modes restored.
 #include <cstdlib>
 
 #include "console/ansi/ansi_link_parts.h"
@@ -15,10 +16,8 @@ bool LinkIsCterm = false;
 
 namespace {
 
-// How long a terminal may take to say what it is; a terminal that says
-// nothing in that time is taken for one without CTerm's palette and music.
-constexpr int64_t CtermAnswerUs = 500000;
-// How long the end waits for the last screen to get out to the terminal.
+// How long the end waits for the last screen to get out to the terminal and
+// for the music sent to have played there.
 constexpr int64_t FinalFlushUs = 5000000;
 
 const LinkTransport* chosenTransport = nullptr;
@@ -39,8 +38,9 @@ void LinkStart() {
     StartLinkMusic();
     LinkUp = true;
     LinkIsCterm = false;
-    DetectCterm(CtermAnswerUs);
+    LearnTerminal();
     std::string restore = LinkResetText();
+    restore += LinkStatusLineBack();
     restore += AnsiCursorShow;
     restore += "\r\n";
     Transport->PrepareEmergencyRestore(restore);
@@ -108,7 +108,8 @@ void EndLink(int status) {
         ending = true;
         endingStatus = status;
         SendLastScreen();
-        LinkFlushUntil(LinkNowUs() + FinalFlushUs);
+        LinkSend(LinkStatusLineBack());
+        LinkAwaitTerminal(LinkNowUs() + FinalFlushUs);
     }
     LinkUp = false;
     LeaveLink(status);

@@ -1,6 +1,8 @@
 // The wait: the transport sleeps on the link and the signals,
 // waking only for a key, a deadline, a lone Escape's end, or room on a link
-// that fell behind. It never spins.
+// that fell behind. It never spins. While the caller's screen is too small
+// for the program, a wait for a key goes on until the terminal says it has
+// grown (the keys kept for then); the program's time runs on.
 #include "console/ansi/ansi_link_parts.h"
 #include "console/console.h"
 
@@ -20,17 +22,30 @@ bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
     if (ActOnSignals()) return true;
     int64_t now = LinkNowUs();
     LinkExpireInput(now);
+    LinkCheckPacing(now);
     if (LinkTakeBreakSeen()) return true;
     if (LinkFrameOwed) {
+        // A frame that waits for a terminal paced by its answers: it is
+        // asked what it has shown, unless a question is on its way already.
         if (!LinkBehind()) LinkPresentFrame(false);
+        if (LinkFrameOwed) LinkAskWhatIsShown();
     } else if (LinkOutputPending()) {
         LinkFlushSome();
+    }
+    if (LinkScreenTooSmall()) {
+        // Keys are kept for when the program shows again; its time runs on
+        // (the door's limits still end it).
+        LinkRecheckSize(now);
+        if (deadlineUs >= 0 && now >= deadlineUs) return true;
+        wake = Earlier(deadlineUs, Earlier(LinkSizeRecheckUs(), LinkInputExpiryUs()));
+        if (LinkFrameOwed) wake = Earlier(wake, now + BehindRecheckUs);
+        return false;
     }
     if (stopOnKey && !KeyQueueEmpty()) return true;
     if (deadlineUs >= 0 && now >= deadlineUs) return true;
 
     wake = Earlier(deadlineUs, LinkInputExpiryUs());
-    if (LinkFrameOwed) wake = Earlier(wake, now + BehindRecheckUs);
+    if (LinkFrameOwed) wake = Earlier(wake, Earlier(now + BehindRecheckUs, LinkPacingCheckUs()));
     return false;
 }
 

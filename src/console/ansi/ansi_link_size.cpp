@@ -1,0 +1,287 @@
+// The caller's screen. At the start the link asks the terminal what it is
+// (device attributes), where the cursor lands when sent to the far corner
+// (CSI 255;255H, CSI 6n: the screen's size) and, on telnet, for its window
+// size (NAWS). A CTerm is asked too for its status line's type and its
+// emulated speed; one that shows 24 rows because of its status line has the
+// line hidden for the run and given back at the end. A speed it emulates
+// below the link's own becomes the link's rate. While the screen is smaller
+// than 80x25 a notice stands in for the program, which waits until the
+// terminal says it grew; a larger screen shows the program at its top left.
+// A terminal that answers where its cursor is paces the link: a question
+// after a frame is answered once the terminal has shown the frame, so a
+// terminal that shows what it gets slowly (an emulated line, whether it
+// says so or not) gets fewer frames, not a backlog. At the end the link
+// waits for the terminal to have had everything and for the music sent to
+// it to have played.
+#include <string>
+
+#include "console/ansi/ansi_link_parts.h"
+#include "console/ansi/ansi_writer.h"
+#include "console/ansi/cterm_detect.h"
+#include "console/ansi/telnet.h"
+#include "console/console.h"
+
+namespace {
+
+// How long a terminal may take to answer the start's questions; one that
+// says nothing in that time is taken for an 80x25 one without CTerm's
+// palette and music.
+constexpr int64_t AnswerUs = 500000;
+// While the screen is too small, how often it is asked its size again
+// (NAWS says so by itself).
+constexpr int64_t RecheckUs = 2000000;
+// A question after a frame not answered in this time: the terminal no
+// longer answers, and the link no longer waits for it.
+constexpr int64_t FrameAnswerUs = 2000000;
+// Frames of this many bytes are followed by a question (a typed letter or a
+// bar move costs no more than itself), and any frame that waits for the
+// terminal.
+constexpr size_t AskAfterBytes = 128;
+// An answer is late once its question has waited this much longer than
+// the quickest answer so far (the link's own round trip).
+constexpr int64_t LateUs = 30000;
+
+constexpr const char* AskPosition = "\033[6n";
+constexpr const char* AskCornerPosition = "\033[255;255H\033[6n";
+constexpr const char* HideStatusLine = "\033[0$~";
+
+// The screen's size as last reported (0: not known, taken as 80x25).
+int columns = 0;
+int rows = 0;
+// The terminal answers CSI 6n.
+bool answersPosition = false;
+// The status line's type to give back at the end (-1: the link left it).
+int statusTypeBack = -1;
+// The notice is what the terminal shows.
+bool noticeShown = false;
+int64_t recheckAtUs = -1;
+unsigned positionsWanted = 0;
+// The window-size reports already taken.
+unsigned sizesSeen = 0;
+
+// The position questions on their way, in the order the terminal answers
+// them: what each asks, and how many bytes were queued with it.
+enum class Asked : uint8_t { Size, Shown };
+struct Question {
+    Asked What;
+    uint64_t After;
+    int64_t SentUs;
+};
+constexpr unsigned MostQuestions = 16;
+Question questions[MostQuestions];
+unsigned questionsSent = 0;      // in all; the terminal's answers count the same way
+// How long the last answers took, and when their questions went: how far
+// behind the link the terminal showed things lately.
+struct Lag {
+    int64_t SentUs;
+    int64_t Us;
+};
+Lag lags[MostQuestions];
+unsigned lagsKept = 0;
+unsigned positionsSeen = 0;      // answers taken
+bool paced = false;              // frames wait for the terminal's answers
+
+void SendPositionQuestion(Asked what) {
+    LinkSend(what == Asked::Size ? AskCornerPosition : AskPosition);
+    questions[questionsSent % MostQuestions] = {what, LinkBytesQueued(), LinkNowUs()};
+    ++questionsSent;
+}
+
+bool QuestionOut(Asked what) {
+    for (unsigned n = positionsSeen; n < questionsSent; ++n)
+        if (questions[n % MostQuestions].What == what) return true;
+    return false;
+}
+
+bool PositionsIn() { return positionsSeen >= positionsWanted; }
+
+// Sends the questions and waits for the answer to the last, a position
+// question, which a terminal gives after those to everything before it.
+void Ask(const std::string& before, Asked what) {
+    LinkSend(before);
+    SendPositionQuestion(what);
+    positionsWanted = questionsSent;
+    LinkWaitFor(LinkNowUs() + AnswerUs, PositionsIn);
+}
+
+// Centred on a screen of `width` columns; the same words as the terminal's.
+void NoticeLine(std::string& out, int row, int width, const std::string& text) {
+    int length = static_cast<int>(text.size());
+    int column = width > length ? (width - length) / 2 + 1 : 1;
+    out += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    out += text.substr(0, static_cast<size_t>(width > 0 ? width : 0));
+}
+
+}  // namespace
+
+void LearnTerminal() {
+    columns = rows = 0;
+    answersPosition = false;
+    statusTypeBack = -1;
+    noticeShown = false;
+    recheckAtUs = -1;
+    sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
+    paced = false;
+    if (LinkSettings.Telnet) LinkSendTelnetCommand(TelnetAskWindowSize);
+    Ask(CtermQuery, Asked::Size);
+    const CtermReplyScanner& answers = LinkAnswers();
+    LinkIsCterm = answers.Found;
+    if (LinkIsCterm) {
+        std::string settings = std::string(StatusTypeQuery) + SpeedQuery;
+        bool shortByOne = answersPosition && rows < ScreenRows;
+        if (shortByOne) settings += HideStatusLine;
+        int rowsBefore = rows;
+        Ask(settings, shortByOne ? Asked::Size : Asked::Shown);
+        if (shortByOne && rows > rowsBefore) {
+            // Hiding it gained rows: the line was there; back at the end as
+            // it was (the terminal's own indicator when it did not say).
+            statusTypeBack = answers.StatusDisplayType > 0 ? answers.StatusDisplayType : 1;
+        }
+        long bytesPerSecond = SpeedIndexBitsPerSecond(answers.SpeedIndex) / 10;
+        if (bytesPerSecond > 0) SetLinkEmulatedRate(bytesPerSecond);
+    }
+    // Only a terminal that answered from the start is waited for.
+    paced = answersPosition && PositionsIn();
+    SetLinkPacedByAnswers(paced);
+}
+
+void LinkMarkFrame(size_t frameBytes) {
+    if (!paced || QuestionOut(Asked::Shown) || frameBytes < AskAfterBytes) return;
+    SendPositionQuestion(Asked::Shown);
+}
+
+bool LinkTerminalLate() {
+    if (!paced || positionsSeen >= questionsSent) return false;
+    int64_t quickest = -1;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
+    int64_t waited = LinkNowUs() - questions[positionsSeen % MostQuestions].SentUs;
+    return waited > (quickest > 0 ? quickest : 0) + LateUs;
+}
+
+void LinkAskWhatIsShown() {
+    if (!paced || QuestionOut(Asked::Shown)) return;
+    uint64_t lastAsked = questionsSent > 0 ? questions[(questionsSent - 1) % MostQuestions].After : 0;
+    if (LinkBytesQueued() > lastAsked) SendPositionQuestion(Asked::Shown);
+}
+
+// A window size (NAWS) speaks for the screen as much as a cursor position;
+// the later of the two holds.
+void LinkSizeNews() {
+    const TelnetReceiver& telnet = LinkTelnet();
+    const CtermReplyScanner& answers = LinkAnswers();
+    if (LinkSettings.Telnet && telnet.WindowSizes != sizesSeen && telnet.WindowColumns > 0 &&
+        telnet.WindowRows > 0) {
+        columns = telnet.WindowColumns;
+        rows = telnet.WindowRows;
+    }
+    sizesSeen = telnet.WindowSizes;
+    bool more = false;
+    for (; positionsSeen < answers.Positions; ++positionsSeen) {
+        answersPosition = true;
+        if (positionsSeen >= questionsSent) continue;  // an answer to nothing asked
+        const Question& q = questions[positionsSeen % MostQuestions];
+        LinkTerminalHas(q.After);
+        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs};
+        unsigned at = positionsSeen % CtermReplyScanner::PositionsKept;
+        if (q.What == Asked::Size) {
+            columns = answers.PositionColumns[at];
+            rows = answers.PositionRows[at];
+        }
+        more = q.After < LinkBytesQueued();
+    }
+    // Frames went out while the terminal was asked: asked again after them.
+    if (more && paced && LinkUp) LinkMarkFrame(AskAfterBytes);
+    // The wait shows the notice, or the program again once it fits.
+    if (LinkScreenTooSmall() != noticeShown && LinkUp) LinkFrameOwed = true;
+    if (!LinkScreenTooSmall()) noticeShown = false;
+}
+
+bool LinkScreenTooSmall() { return columns > 0 && rows > 0 && (columns < ScreenColumns || rows < ScreenRows); }
+
+int64_t LinkSizeRecheckUs() {
+    if (!LinkScreenTooSmall() || !answersPosition) return -1;
+    return recheckAtUs;
+}
+
+void LinkRecheckSize(int64_t nowUs) {
+    if (recheckAtUs < 0 || nowUs < recheckAtUs) return;
+    recheckAtUs = nowUs + RecheckUs;
+    if (QuestionOut(Asked::Size)) return;  // the last is not answered yet
+    SendPositionQuestion(Asked::Size);
+    LinkFlushSome();
+}
+
+int64_t LinkPacingCheckUs() {
+    if (!paced || positionsSeen >= questionsSent) return -1;
+    return questions[positionsSeen % MostQuestions].SentUs + FrameAnswerUs;
+}
+
+void LinkCheckPacing(int64_t nowUs) {
+    int64_t due = LinkPacingCheckUs();
+    if (due < 0 || nowUs < due) return;
+    // No answer: the link goes by what it sees of the link alone.
+    paced = false;
+    SetLinkPacedByAnswers(false);
+    LinkTerminalHas(LinkBytesQueued());
+}
+
+void LinkShowSizeNotice() {
+    if (noticeShown) return;
+    std::string out = "\033[0m";
+    if (LinkIsCterm) out += AnsiPaletteReset();
+    out += "\033[2J";
+    int top = rows / 2 - 1;
+    if (top < 1) top = 1;
+    NoticeLine(out, top, columns, "vornapp needs a window of at least");
+    NoticeLine(out, top + 1, columns, "80 columns and 25 rows.");
+    NoticeLine(out, top + 2, columns,
+               "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.");
+    NoticeLine(out, top + 3, columns, "Please make it larger.");
+    out += "\033[H";
+    LinkSend(out);
+    LinkAskWhatIsShown();
+    LinkFlushSome();
+    LinkForgetScreen();
+    noticeShown = true;
+    recheckAtUs = LinkNowUs() + RecheckUs;
+}
+
+std::string LinkStatusLineBack() {
+    if (statusTypeBack < 0) return {};
+    return "\033[" + std::to_string(statusTypeBack) + "$~";
+}
+
+namespace {
+
+// How long the end waits for music that began up to this long ago.
+constexpr int64_t TuneUs = 3000000;
+
+// The longest the terminal took to show what was sent since `sinceUs`.
+int64_t LongestLagSince(int64_t sinceUs) {
+    int64_t longest = 0;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (lags[i].SentUs >= sinceUs && lags[i].Us > longest) longest = lags[i].Us;
+    return longest;
+}
+
+}  // namespace
+
+void LinkAwaitTerminal(int64_t deadlineUs) {
+    LinkFlushUntil(deadlineUs);
+    int64_t askedUs = LinkNowUs();
+    if (answersPosition) {
+        SendPositionQuestion(Asked::Shown);
+        positionsWanted = questionsSent;
+        LinkFlushUntil(deadlineUs);
+        askedUs = LinkNowUs();
+        LinkWaitFor(deadlineUs, PositionsIn);
+    }
+    // The terminal plays its music in turn: a tune that reached it late
+    // (behind a screen it showed slowly) ends that much later than it
+    // would have as sent.
+    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(LongestLagSince(askedUs - TuneUs));
+    LinkWaitFor(musicEndsUs < deadlineUs ? musicEndsUs : deadlineUs, [] { return false; });
+}
