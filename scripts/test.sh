@@ -7,7 +7,8 @@
 #          tests run, lintian, reproducibility, hardening      (in BUILD-dist)
 #   asan   the same tests built with AddressSanitizer and
 #          UndefinedBehaviorSanitizer, leaks checked too       (in BUILD-asan)
-#   fuzz   each fuzz target for FUZZ_SECONDS on its corpus     (in BUILD-fuzz)
+#   fuzz   each fuzz target for FUZZ_SECONDS on its corpus,
+#          all at once                                       (in BUILD-fuzz)
 #   windows  the Windows build (mingw-w64) and its unit tests under
 #          Wine, then vornapp.exe's typical run under Wine beside
 #          the Linux program's                                  (in BUILD-windows)
@@ -146,7 +147,9 @@ StageFuzz() {
     -DVORNAPP_TESTS=OFF -DVORNAPP_BENCH=OFF || Fail "build"
   mkdir -p "$dir/artifacts"
   # The targets change directory: hand them absolute paths only.
-  local target found=0 out
+  # The targets run side by side, so that the stage takes FUZZ_SECONDS and
+  # not that times the number of targets (on two cores as on many).
+  local target found=0 out pids=() names=()
   out=$(cd "$dir" && pwd)
   for seeds in "$PWD"/fuzz/corpus/*/; do
     target=$(basename "$seeds")
@@ -162,11 +165,22 @@ StageFuzz() {
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
       "$out/fuzz/$target" "${length[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$target-" "${dict[@]}" \
-      "$out/corpus/$target" "$seeds" >"$out/$target.log" 2>&1 ||
-      { tail -n 80 "$out/$target.log" >&2; Fail "$target found a fault; run $dir/fuzz/$target on the input in $dir/artifacts to see it again"; }
-    grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/$target.log" | sed "s/^/test:   $target: /" || true
+      "$out/corpus/$target" "$seeds" >"$out/$target.log" 2>&1 &
+    pids+=($!)
+    names+=("$target")
   done
   [ $found -eq 1 ] || Fail "no seed corpus under fuzz/corpus"
+  local i faulty=""
+  for i in "${!pids[@]}"; do
+    target=${names[$i]}
+    if wait "${pids[$i]}"; then
+      grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$out/$target.log" | sed "s/^/test:   $target: /" || true
+    else
+      tail -n 80 "$out/$target.log" >&2
+      faulty=${faulty:-$target}
+    fi
+  done
+  [ -z "$faulty" ] || Fail "$faulty found a fault; run $dir/fuzz/$faulty on the input in $dir/artifacts to see it again"
   Passed
 }
 
