@@ -3,17 +3,18 @@
 // file is always one whole application, and neither waits for the other or
 // for a lock another program holds on the file.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
-#include <thread>
 
 #include "save_fixture.h"
 #include "two_applications.h"
@@ -52,13 +53,17 @@ int ExitStatusOf(pid_t child) {
 }
 
 // The child's exit status, or -2 when it has not ended in `seconds` (it is
-// then killed).
+// then killed). Waits for the child's end itself (its pidfd becomes
+// readable), bounded.
 int ExitStatusWithin(pid_t child, int seconds) {
-    for (int tries = 0; tries < seconds * 100; ++tries) {
-        int status = 0;
-        pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int ending = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (ending >= 0) {
+        pollfd ended{ending, POLLIN, 0};
+        int ready;
+        while ((ready = poll(&ended, 1, seconds * 1000)) < 0 && errno == EINTR) {
+        }
+        close(ending);
+        if (ready > 0) return ExitStatusOf(child);
     }
     kill(child, SIGKILL);
     ExitStatusOf(child);
