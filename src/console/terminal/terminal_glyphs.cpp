@@ -18,21 +18,17 @@ void StartGlyphs() {
     unicodeLocale = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-void MakeCell(cchar_t& cell, uint8_t character, attr_t attrs, short pair) {
-    wchar_t text[2] = {0, 0};
-    if (unicodeLocale) {
-        text[0] = static_cast<wchar_t>(Cp437ToUnicode(character));
-    } else {
-        GlyphFallback fallback = FallbackGlyph(character);
-        if (fallback.LineDrawing != '\0') {
-            // The library's line-drawing table already falls back to ASCII
-            // on terminals without the alternate character set.
-            chtype drawn = acs_map[static_cast<unsigned char>(fallback.LineDrawing)];
-            text[0] = static_cast<wchar_t>(drawn & A_CHARTEXT);
-            attrs |= drawn & A_ALTCHARSET;
-        } else {
-            text[0] = static_cast<wchar_t>(fallback.Ascii);
-        }
+bool UnicodeLocale() { return unicodeLocale; }
+
+TermCell MakeCell(uint8_t character, TermLook look) {
+    if (unicodeLocale) return TermCell{Cp437ToUnicode(character), look};
+    GlyphFallback fallback = FallbackGlyph(character);
+    if (fallback.LineDrawing != '\0') {
+        // The library's line-drawing table already falls back to ASCII on
+        // terminals without the alternate character set.
+        chtype drawn = acs_map[static_cast<unsigned char>(fallback.LineDrawing)];
+        if (drawn & A_ALTCHARSET) look.Flags |= LookLineDrawing;
+        return TermCell{static_cast<char32_t>(drawn & A_CHARTEXT), look};
     }
-    setcchar(&cell, text, attrs, pair, nullptr);
+    return TermCell{static_cast<char32_t>(static_cast<unsigned char>(fallback.Ascii)), look};
 }
