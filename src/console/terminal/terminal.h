@@ -25,6 +25,9 @@ TermCell MakeCell(uint8_t character, TermLook look);
 void StartColours();
 // Rendition of a cell attribute byte.
 TermLook CellLook(uint8_t attr);
+// The rendition of the window's own blank cells: the terminal's, or on
+// eight colours white on black.
+TermLook WindowLook();
 // Appends what brings the terminal's colours in line with the console's
 // palette; true when every cell must be drawn again (an imitated fade
 // changed step).

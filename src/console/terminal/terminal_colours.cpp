@@ -150,6 +150,16 @@ TermLook CellLook(uint8_t attr) {
     return LookFor(fg, bg);
 }
 
+TermLook WindowLook() {
+    TermLook look;
+    if (scheme == Scheme::Eight) {
+        // The library's colour pair 0 there, as the terminal's default colours.
+        look.Fg = COLOR_WHITE;
+        look.Bg = COLOR_BLACK;
+    }
+    return look;
+}
+
 void ColoursAtExit() {
     // The library blanks the bottom row at exit unless default colours are
     // in use; the screen stays as drawn.

@@ -45,8 +45,7 @@ void MakeRow(int row) {
 
 void ShowNotice() {
     frame.clear();
-    TermNormal(shown, caps, frame);
-    frame += caps.Clear;
+    TermClearWindow(shown, caps, window, frame);
     char size[64];
     std::snprintf(size, sizeof size, "This one has %d columns and %d rows.", window.Columns, window.Rows);
     const char* notice[] = {"vornapp needs a window of at least", "80 columns and 25 rows.", size,
@@ -61,8 +60,6 @@ void ShowNotice() {
     }
     frame += CapabilityText(tiparm(cursor_address, 0, 0));
     WriteToTerminal(frame);
-    shown.Known = false;
-    shown.Pen.CursorKnown = false;
     noticeOnScreen = true;
 }
 
@@ -76,6 +73,7 @@ void StartDrawing() {
     if (tcgetattr(TerminalFd, &modes) == 0) newlineGoesHome = (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
     caps = CapsFromTerminfo(newlineGoesHome);
     caps.Utf8 = UnicodeLocale();
+    caps.WindowLook = WindowLook();
     shown = TermShown{};
 }
 

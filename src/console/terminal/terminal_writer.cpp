@@ -244,10 +244,12 @@ Region Visible(const TermWindow& window) {
             window.Rows < ScreenRows ? window.Rows : ScreenRows};
 }
 
-// Whether EL can give a blank cell of this rendition.
+// Whether EL can give a blank cell of this rendition, and the cells it
+// also erases beside the screen their own.
 bool Erasable(const TermCaps& caps, const TermWindow& window, const TermLook& look) {
     if (caps.EraseToEnd.empty() || (look.Flags & LookReverse)) return false;
-    return look.Bg < 0 || (caps.EraseInColour && window.Columns <= ScreenColumns);
+    if (look.Bg < 0) return caps.WindowLook.Bg < 0 || window.Columns <= ScreenColumns;
+    return caps.EraseInColour && (window.Columns <= ScreenColumns || look == caps.WindowLook);
 }
 
 struct Writer {
@@ -351,7 +353,9 @@ void UpdateRow(const Writer& w, TermShown& s, int row, std::string& out) {
 // give it, else the terminal's own.
 TermLook ClearLook(const Writer& w) {
     TermLook none;
-    if (!w.Caps.EraseInColour || w.Window.Columns != ScreenColumns || w.Window.Rows != ScreenRows) return none;
+    if (w.Window.Columns != ScreenColumns || w.Window.Rows != ScreenRows)
+        return w.Caps.WindowLook.Bg < 0 || w.Caps.EraseInColour ? w.Caps.WindowLook : none;
+    if (!w.Caps.EraseInColour) return none;
     TermLook best = none;
     int bestCount = 0;
     constexpr int Kinds = 16;
@@ -375,6 +379,21 @@ TermLook ClearLook(const Writer& w) {
     return best;
 }
 
+// The window's cells beside and below the screen blank in the window's own
+// rendition, where the clear could not give it.
+void FillBeside(const Writer& w, TermShown& s, std::string& out) {
+    for (int row = 1; row <= w.Window.Rows; ++row) {
+        int from = row <= ScreenRows ? ScreenColumns + 1 : 1;
+        int to = w.Window.Columns;
+        if (row == w.Window.Rows && w.Caps.AutoMargin && !w.Caps.WrapHeld) --to;  // it would scroll
+        if (from > to) continue;
+        out += Expand(w.Caps.Move, row - 1, from - 1);
+        SetLook(w.Caps, s.Pen, w.Caps.WindowLook, out);
+        out.append(static_cast<size_t>(to - from + 1), ' ');
+    }
+    s.Pen.CursorKnown = false;
+}
+
 void ClearAll(const Writer& w, TermShown& s, std::string& out) {
     for (auto& row : s.Cells)
         for (TermCell& cell : row) cell = TermCell{};
@@ -383,15 +402,17 @@ void ClearAll(const Writer& w, TermShown& s, std::string& out) {
         s.Known = true;
         return;
     }
-    SetLook(w.Caps, s.Pen, ClearLook(w), out);
+    TermLook look = ClearLook(w);
+    SetLook(w.Caps, s.Pen, look, out);
     out += w.Caps.Clear;
     for (auto& row : s.Cells)
-        for (TermCell& cell : row) cell = TermCell{U' ', s.Pen.Look};
+        for (TermCell& cell : row) cell = TermCell{U' ', look};
     // The clear homes the cursor.
     s.Pen.CursorColumn = 1;
     s.Pen.CursorRow = 1;
     s.Pen.CursorKnown = true;
     s.Known = true;
+    if (look != w.Caps.WindowLook) FillBeside(w, s, out);
 }
 
 void UpdateRows(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, int cursorRow, std::string& out) {
@@ -520,6 +541,24 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
     } else {
         out += byDiff;
     }
+}
+
+void TermClearWindow(TermShown& shown, const TermCaps& caps, const TermWindow& window, std::string& out) {
+    const TermLook& look = caps.WindowLook;
+    bool byClear = look.Bg < 0 || caps.EraseInColour;
+    SetLook(caps, shown.Pen, byClear ? look : TermLook{}, out);
+    out += caps.Clear;
+    if (!byClear) {
+        for (int row = 1; row <= window.Rows; ++row) {
+            int to = window.Columns;
+            if (row == window.Rows && caps.AutoMargin && !caps.WrapHeld) --to;  // it would scroll
+            out += Expand(caps.Move, row - 1, 0);
+            SetLook(caps, shown.Pen, look, out);
+            out.append(static_cast<size_t>(to), ' ');
+        }
+    }
+    shown.Known = false;
+    shown.Pen.CursorKnown = false;
 }
 
 void TermNormal(TermShown& shown, const TermCaps& caps, std::string& out) {

@@ -57,7 +57,12 @@ struct TermCaps {
     bool EraseInColour = false;    // bce
     bool MoveInAttributes = true;  // msgr
     bool Utf8 = false;             // code points above 127 go out as UTF-8
+    // The rendition of the window's blank cells beside the screen, and of a
+    // clear where nothing says otherwise: the terminal's own, or colours the
+    // program takes for them.
+    TermLook WindowLook;
 };
+
 
 // The capabilities of the terminal the library set up (setupterm, newterm).
 // `newlineGoesHome`: the terminal's line feed also returns the carriage
@@ -91,6 +96,10 @@ struct TermWindow {
 // the rows in `rows` (bit 0 = row 1) are compared, unless nothing is known.
 void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window, const TermScreen& target,
                 uint32_t rows, int cursorColumn, int cursorRow, std::string& out);
+
+// Clears the whole window in its own rendition (caps.WindowLook) and forgets
+// the screen: the next update draws it all.
+void TermClearWindow(TermShown& shown, const TermCaps& caps, const TermWindow& window, std::string& out);
 
 // Appends what gives the terminal its own rendition back (at the end, or
 // before something else writes to it).
