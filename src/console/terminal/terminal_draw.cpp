@@ -36,11 +36,28 @@ int EnvironmentSize(const char* name, int otherwise) {
     return end != text && *end == '\0' && value > 0 && value <= 10000 ? static_cast<int>(value) : otherwise;
 }
 
-void MakeRow(int row) {
+// Video memory as `target` was last made from it, and per row the columns
+// that changed since.
+Cell madeFrom[ScreenRows][ScreenColumns];
+TermSpan changed[ScreenRows];
+
+// Makes the row's cells again where video memory changed (all of them when
+// `all`); false when none did.
+bool MakeRow(int row, bool all) {
+    const Cell* video = VideoMemory[row];
+    Cell* made = madeFrom[row];
+    if (!all && std::memcmp(video, made, sizeof madeFrom[row]) == 0) return false;
+    int first = ScreenColumns, last = -1;
     for (int column = 0; column < ScreenColumns; ++column) {
-        const Cell& cell = VideoMemory[row][column];
+        const Cell& cell = video[column];
+        if (!all && cell.Char == made[column].Char && cell.Attr == made[column].Attr) continue;
         target[row][column] = MakeCell(cell.Char, CellLook(cell.Attr));
+        made[column] = cell;
+        if (first == ScreenColumns) first = column;
+        last = column;
     }
+    changed[row] = TermSpan{static_cast<int16_t>(first + 1), static_cast<int16_t>(last + 1)};
+    return true;
 }
 
 void ShowNotice() {
@@ -127,10 +144,14 @@ void TerminalPresent() {
         PaletteDirty = false;
     }
     uint32_t rows = drawEverything ? AllRows : DirtyRows;
+    uint32_t changedRows = 0;
     for (int row = 0; row < ScreenRows; ++row)
-        if (rows & (1u << row)) MakeRow(row);
+        if ((rows & (1u << row)) && MakeRow(row, drawEverything)) changedRows |= 1u << row;
     DirtyRows = 0;
+    // Every row when nothing is known of the terminal: the writer clears it.
+    if (drawEverything) changedRows = AllRows;
     drawEverything = false;
-    TermUpdate(shown, caps, window, target, rows, CursorColumn(), CursorRow(), frame);
+    TermUpdate(shown, caps, window, target, changedRows, CursorColumn(), CursorRow(), frame,
+               shown.Known ? changed : nullptr);
     WriteToTerminal(frame);
 }

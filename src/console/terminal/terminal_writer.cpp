@@ -257,7 +257,19 @@ struct Writer {
     const TermWindow& Window;
     const TermScreen& Target;
     Region Seen;
+    const TermSpan* Spans;  // per row, the columns that may differ; null: all
 };
+
+// The columns of `row` that may differ from what the terminal shows.
+TermSpan SpanOf(const Writer& w, int row) {
+    TermSpan span{1, static_cast<int16_t>(w.Seen.Columns)};
+    if (w.Spans != nullptr) {
+        const TermSpan& given = w.Spans[row - 1];
+        if (given.First > span.First) span.First = given.First;
+        if (given.Last < span.Last) span.Last = given.Last;
+    }
+    return span;
+}
 
 void WriteCell(const Writer& w, TermShown& s, int column, int row, std::string& out) {
     const TermCell& want = w.Target[row - 1][column - 1];
@@ -325,9 +337,11 @@ void LoadRow(TermShown& s, int row, const RowState& state) {
 }
 
 void UpdateRow(const Writer& w, TermShown& s, int row, std::string& out) {
-    int tail = BlankTailStart(w, row);
-    for (int column = 1; column <= w.Seen.Columns; ++column) {
+    TermSpan span = SpanOf(w, row);
+    int tail = 0;  // found at the first difference
+    for (int column = span.First; column <= span.Last; ++column) {
         if (Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) continue;
+        if (tail == 0) tail = BlankTailStart(w, row);
         if (column >= tail) {
             // Erase the rest, or write what differs in it: whichever is shorter.
             RowState before = SaveRow(s, row);
@@ -423,10 +437,12 @@ void UpdateRows(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, 
 
 int CountDifferences(const Writer& w, const TermShown& s, uint32_t rows) {
     int count = 0;
-    for (int row = 1; row <= w.Seen.Rows; ++row)
-        if (rows & (1u << (row - 1)))
-            for (int column = 1; column <= w.Seen.Columns; ++column)
-                if (!Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) ++count;
+    for (int row = 1; row <= w.Seen.Rows; ++row) {
+        if (!(rows & (1u << (row - 1)))) continue;
+        TermSpan span = SpanOf(w, row);
+        for (int column = span.First; column <= span.Last; ++column)
+            if (!Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) ++count;
+    }
     return count;
 }
 
@@ -512,16 +528,17 @@ TermCaps CapsFromTerminfo(bool newlineGoesHome) {
 }
 
 void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window, const TermScreen& target,
-                uint32_t rows, int cursorColumn, int cursorRow, std::string& out) {
-    Writer w{caps, window, target, Visible(window)};
+                uint32_t rows, int cursorColumn, int cursorRow, std::string& out, const TermSpan* spans) {
+    Writer whole{caps, window, target, Visible(window), nullptr};
+    Writer w{caps, window, target, whole.Seen, shown.Known ? spans : nullptr};
     if (w.Seen.Columns < 1 || w.Seen.Rows < 1) return;
     if (cursorColumn < 1) cursorColumn = 1;
     if (cursorColumn > w.Seen.Columns) cursorColumn = w.Seen.Columns;
     if (cursorRow < 1) cursorRow = 1;
     if (cursorRow > w.Seen.Rows) cursorRow = w.Seen.Rows;
     if (!shown.Known) {
-        ClearAll(w, shown, out);
-        UpdateRows(w, shown, AllRows, cursorColumn, cursorRow, out);
+        ClearAll(whole, shown, out);
+        UpdateRows(whole, shown, AllRows, cursorColumn, cursorRow, out);
         return;
     }
     if (CountDifferences(w, shown, rows) < ClearWorthTrying) {
@@ -532,8 +549,8 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
     static TermShown cleared;
     cleared = shown;
     std::string byClear, byDiff;
-    ClearAll(w, cleared, byClear);
-    UpdateRows(w, cleared, AllRows, cursorColumn, cursorRow, byClear);
+    ClearAll(whole, cleared, byClear);
+    UpdateRows(whole, cleared, AllRows, cursorColumn, cursorRow, byClear);
     UpdateRows(w, shown, rows, cursorColumn, cursorRow, byDiff);
     if (byClear.size() < byDiff.size()) {
         shown = cleared;

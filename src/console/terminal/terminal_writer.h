@@ -91,11 +91,19 @@ struct TermWindow {
     int Rows = ScreenRows;
 };
 
+// The columns First..Last (1-based) of a row.
+struct TermSpan {
+    int16_t First = 1;
+    int16_t Last = ScreenColumns;
+};
+
 // Appends to `out` the bytes that make the terminal show `target` with the
 // cursor at (cursorColumn, cursorRow) and brings `shown` up to date. Only
-// the rows in `rows` (bit 0 = row 1) are compared, unless nothing is known.
+// the rows in `rows` (bit 0 = row 1) are compared, and in them, where
+// `spans` is given, only its columns (the target has changed nowhere else
+// since the last update), unless nothing is known.
 void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window, const TermScreen& target,
-                uint32_t rows, int cursorColumn, int cursorRow, std::string& out);
+                uint32_t rows, int cursorColumn, int cursorRow, std::string& out, const TermSpan* spans = nullptr);
 
 // Clears the whole window in its own rendition (caps.WindowLook) and forgets
 // the screen: the next update draws it all.
