@@ -52,6 +52,12 @@ void ReportSaveFailure(const std::string& line) {
     DoorLog("save failed: " + line + ", " + runNames);
 }
 
+// A save that succeeded, with a step after it that failed.
+void ReportSaveWarning(const std::string& line) {
+    std::fprintf(stderr, "vornapp: warning: %s\n", line.c_str());
+    DoorLog("save warning: " + line + ", " + runNames);
+}
+
 // The link runs it once, however the door ends.
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
@@ -109,6 +115,7 @@ int RunDoor(const CommandLine& commandLine) {
     RemoveStaleSaveFiles();
     SetSaveFolderRemake(RemakeCallerFolder);
     SetSaveFailureReport(ReportSaveFailure);
+    SetSaveWarningReport(ReportSaveWarning);
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);
