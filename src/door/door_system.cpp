@@ -24,6 +24,8 @@ std::string callerFolder;
 std::string leaving;
 // The caller's folder, open (and locked shared) for the whole run.
 int folderHandle = -1;
+// This run made the folder: only then may its end remove it.
+bool folderMade = false;
 
 }  // namespace
 
@@ -58,7 +60,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // a shared lock on it, which a door ending takes alone before it removes the
 // folder: the folder never goes from under another door of the same caller.
 FolderTry TryCallerFolder(const std::string& folder, const std::string& shown, bool lastTry, std::string& what) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(folder.c_str(), 0700) == 0)
+        folderMade = true;
+    else if (errno != EEXIST) {
         what = "cannot make " + shown + ": " + std::strerror(errno);
         return FolderTry::Refused;
     }
@@ -111,6 +115,7 @@ std::string DoorWorkingDirectory() {
 }
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    folderMade = false;
     const std::string here = DoorWorkingDirectory();
     if (here.empty()) {
         what = std::string("cannot tell the working directory: ") + std::strerror(errno);
@@ -135,7 +140,10 @@ void LeaveCallerFolder() {
     int handle = folderHandle;
     folderHandle = -1;
     callerFolder.swap(leaving);
-    if (chdir(workingDirectory.c_str()) == 0 && handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0) {
+    // Only a folder this run made: one that was there before it started
+    // (an earlier call's, or one that is no caller's at all) stays.
+    if (chdir(workingDirectory.c_str()) == 0 && handle >= 0 && folderMade &&
+        flock(handle, LOCK_EX | LOCK_NB) == 0) {
         // No other door of this caller is in it. rmdir removes only an
         // empty folder (one that holds the application stays) and never
         // follows a link.

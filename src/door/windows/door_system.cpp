@@ -23,6 +23,8 @@ std::string workingDirectory;
 std::string callerFolder;
 // The caller's folder, open for the whole run.
 HANDLE folderHandle = INVALID_HANDLE_VALUE;
+// This run made the folder: only then may its end remove it.
+bool folderMade = false;
 
 }  // namespace
 
@@ -65,7 +67,9 @@ bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_
 // without sharing deletion, keeps another door of the same caller from
 // removing the folder while this one is in it.
 FolderTry TryCallerFolder(const std::string& folder, const std::string& shown, bool, std::string& what) {
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (CreateDirectoryA(folder.c_str(), nullptr))
+        folderMade = true;
+    else if (GetLastError() != ERROR_ALREADY_EXISTS) {
         what = WindowsError("cannot make " + shown);
         return FolderTry::Refused;
     }
@@ -106,6 +110,7 @@ std::string DoorWorkingDirectory() {
 }
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    folderMade = false;
     const std::string here = DoorWorkingDirectory();
     if (here.empty()) {
         what = WindowsError("cannot tell the working directory");
@@ -133,9 +138,10 @@ void LeaveCallerFolder() {
     folderHandle = INVALID_HANDLE_VALUE;
     // RemoveDirectory removes only an empty folder, and none that another
     // door of this caller holds open; one that holds the caller's
-    // application stays as it is.
+    // application stays as it is, and so does one that was there before
+    // this run (an earlier call's, or one that is no caller's at all).
     DWORD attributes = GetFileAttributesA(callerFolder.c_str());
-    if (back && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (back && folderMade && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         RemoveDirectoryA(callerFolder.c_str());
     callerFolder.clear();
 }
