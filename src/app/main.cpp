@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     if (!commandLine.Outbound.empty()) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
+            std::fprintf(stderr, "%s\n", WithoutControls(why).c_str());
             return UsageStatus;
         }
     }

@@ -167,10 +167,15 @@ std::string NotRegular(const struct stat& found) {
 }  // namespace
 
 std::FILE* OpenForAppending(const std::string& path, std::string& why) {
+    // Readable too where it may be, so that a line torn at its end can be
+    // seen; written to only at its end.
     int handle;
-    do {
-        handle = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    } while (handle < 0 && errno == EINTR);
+    for (int access : {O_RDWR, O_WRONLY}) {
+        do {
+            handle = open(path.c_str(), access | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        } while (handle < 0 && errno == EINTR);
+        if (handle >= 0 || errno != EACCES) break;
+    }
     struct stat opened {};
     if (handle < 0) {
         // A FIFO nobody reads is refused by the open itself (ENXIO).
@@ -189,6 +194,31 @@ std::FILE* OpenForAppending(const std::string& path, std::string& why) {
         close(handle);
     }
     return file;
+}
+
+long AppendOnce(std::FILE* file, const std::string& line) {
+    ssize_t written;
+    do {
+        written = write(fileno(file), line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    return static_cast<long>(written);
+}
+
+bool CutBackTornWrite(std::FILE* file, long written) {
+    const int handle = fileno(file);
+    // After a write at the end the offset is where that write ended.
+    const off_t end = lseek(handle, 0, SEEK_CUR);
+    struct stat now {};
+    if (end < written || fstat(handle, &now) != 0 || now.st_size != end) return false;
+    return ftruncate(handle, end - written) == 0;
+}
+
+bool EndsMidLine(std::FILE* file) {
+    const int handle = fileno(file);
+    struct stat now {};
+    if (fstat(handle, &now) != 0 || now.st_size == 0) return false;
+    char last = '\n';
+    return pread(handle, &last, 1, now.st_size - 1) == 1 && last != '\n';
 }
 
 long DoorProcessId() { return static_cast<long>(getpid()); }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -170,5 +171,26 @@ std::FILE* OpenForAppending(const std::string& path, std::string& why) {
     }
     return file;
 }
+
+long AppendOnce(std::FILE* file, const std::string& line) {
+    std::string text;
+    for (char c : line) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == 0) {
+        errno = GetLastError() == ERROR_DISK_FULL || GetLastError() == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+        return -1;
+    }
+    // Counted in the line's own bytes when it went whole.
+    return written == text.size() ? static_cast<long>(line.size()) : static_cast<long>(written);
+}
+
+// Opened for appending only, the file can be neither cut back nor read.
+bool CutBackTornWrite(std::FILE*, long) { return false; }
+
+bool EndsMidLine(std::FILE*) { return false; }
 
 long DoorProcessId() { return static_cast<long>(GetCurrentProcessId()); }
