@@ -120,7 +120,9 @@ int RunDoor(const CommandLine& commandLine) {
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);
-    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + DropPrintable(path, path.size()) + ", " + runNames +
+    // The path as the host gave it, escaped: a line end in it makes no line.
+    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + DropPrintable(path, path.size()) + ", " +
+            runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");
     // However the door ends (the program's end, a hang-up, a signal, the

@@ -27,7 +27,8 @@ TEST_F(SaveAfterRenameTest, AFailureAfterTheRenameIsAWarningAndTheSaveStands) {
         int Error;
         const char* Warning;
     } cases[] = {
-        {AfterRename::Close, EIO, "Alex.APP was saved, but closing it afterwards failed: Input/output error (error 005)"},
+        {AfterRename::Close, EIO,
+         "Alex.APP was saved, but closing it afterwards failed: Input/output error (error 005)"},
         {AfterRename::Close, ENOSPC,
          "Alex.APP was saved, but closing it afterwards failed: No space left on device (error 028)"},
         {AfterRename::OpenFolder, EMFILE,
@@ -69,6 +70,7 @@ TEST_F(SaveAfterRenameTest, WithoutAReportTheWarningWaitsForTheProgramsEnd) {
     FailAfterRename(AfterRename::FlushFolder, EIO);
     SaveWithKeys();
     FailAfterRename(AfterRename::None, 0);
-    EXPECT_EQ(SaveWarning(), "Alex.APP was saved, but flushing its folder afterwards failed: Input/output error (error 005)");
+    EXPECT_EQ(SaveWarning(),
+              "Alex.APP was saved, but flushing its folder afterwards failed: Input/output error (error 005)");
     EXPECT_EQ(ReadWholeFile("Alex.APP").rfind("Hey Zarin, \r\n", 0), 0u);
 }

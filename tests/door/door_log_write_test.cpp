@@ -83,7 +83,9 @@ bool StartsWithTheTime(const std::string& line) {
     if (line.size() <= shape.size()) return false;
     for (size_t i = 0; i < shape.size(); ++i) {
         const char c = line[i];
-        const bool fits = shape[i] == 'd' ? c >= '0' && c <= '9' : shape[i] == 's' ? c == '+' || c == '-' : c == shape[i];
+        const bool fits = shape[i] == 'd'   ? c >= '0' && c <= '9'
+                          : shape[i] == 's' ? c == '+' || c == '-'
+                                            : c == shape[i];
         if (!fits) return false;
     }
     return line.find("vornapp[", shape.size()) == std::string::npos;
@@ -159,7 +161,8 @@ TEST(DoorLogWrite, OnAFullDiskEveryLineIsWholeAndTheNextDoorsStartsOnItsOwn) {
     rmdir(pattern);
     if (status == 77) GTEST_SKIP() << "no small file system can be mounted here";
     ASSERT_EQ(status, 0) << said;
-    EXPECT_EQ(said, "vornapp: cannot write the log " + disk + "/door.log: No space left on device; its lines are lost\n");
+    EXPECT_EQ(said,
+              "vornapp: cannot write the log " + disk + "/door.log: No space left on device; its lines are lost\n");
     const std::string copy = std::string(pattern) + ".copy";
     std::ifstream in(copy, std::ios::binary);
     std::vector<std::string> lines;
@@ -175,8 +178,7 @@ TEST(DoorLogWrite, OnAFullDiskEveryLineIsWholeAndTheNextDoorsStartsOnItsOwn) {
     for (const std::string& line : lines) {
         EXPECT_TRUE(StartsWithTheTime(line)) << line;
         fitted += line.find(" of a full disk") != std::string::npos;
-        EXPECT_TRUE(EndsWith(line, " of a full disk") || EndsWith(line, "minutes left") ||
-                    EndsWith(line, "record 12"))
+        EXPECT_TRUE(EndsWith(line, " of a full disk") || EndsWith(line, "minutes left") || EndsWith(line, "record 12"))
             << "whole: " << line;
     }
     EXPECT_GT(fitted, 0);
@@ -191,7 +193,8 @@ TEST(DoorLogWrite, OnAFullDiskEveryLineIsWholeAndTheNextDoorsStartsOnItsOwn) {
 TEST(DoorLogWrite, ALineEndInTheTextIsNoLineOfItsOwn) {
     const std::string line =
         DoorLogLine("2027-01-04 07:30:07 +0000", 42, "start: DOOR32.SYS /bbs/a\n2027-01-04 end: status 0\r\t, node 1");
-    EXPECT_EQ(line, "2027-01-04 07:30:07 +0000 vornapp[42]: start: DOOR32.SYS /bbs/a?2027-01-04 end: status 0??, node 1\n");
+    EXPECT_EQ(line,
+              "2027-01-04 07:30:07 +0000 vornapp[42]: start: DOOR32.SYS /bbs/a?2027-01-04 end: status 0??, node 1\n");
 }
 
 TEST(DoorLogWrite, ALineAnotherDoorToreIsEndedBeforeTheNextOne) {

@@ -30,7 +30,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // ENiGMA's DORINFO1.DEF for a caller of that one name, in a folder of its own.
 std::string DorinfoFor(const std::string& name) {
     const std::string path = MakeTempDirectory() + "/DORINFO1.DEF";
-    WriteFile(path, "New BBS\r\nN/A\r\nN/A\r\nCOM1\r\n57600\r\n0\r\n" + name + "\r\n\r\nSpringfield\r\n2\r\n100\r\n546\r\n-1\r\n");
+    WriteFile(path, "New BBS\r\nN/A\r\nN/A\r\nCOM1\r\n57600\r\n0\r\n" + name +
+                        "\r\n\r\nSpringfield\r\n2\r\n100\r\n546\r\n-1\r\n");
     return path;
 }
 

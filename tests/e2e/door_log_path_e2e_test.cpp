@@ -23,11 +23,14 @@ TEST(DoorLogPath, ADropFilePathWithALineEndIsOneLineOfTheLog) {
     BbsOptions o;
     o.Directory = MakeTempDirectory();
     o.Link = BbsLink::Pipes;
-    const std::string folder = MakeTempDirectory() + "/node1\n2027-01-04 07:30:07 +0000 vornapp[1]: end: status 0, node 1, record 99";
+    const std::string folder =
+        MakeTempDirectory() + "/node1\n2027-01-04 07:30:07 +0000 vornapp[1]: end: status 0, node 1, record 99";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     {
         std::ofstream drop(folder + "/DORINFO1.DEF", std::ios::binary);
-        drop << "New BBS\r\nN/A\r\nN/A\r\nCOM1\r\n57600\r\n0\r\nAlex\r\nSampleton\r\nSpringfield\r\n2\r\n100\r\n546\r\n-1\r\n";
+        drop << "New "
+                "BBS\r\nN/A\r\nN/"
+                "A\r\nCOM1\r\n57600\r\n0\r\nAlex\r\nSampleton\r\nSpringfield\r\n2\r\n100\r\n546\r\n-1\r\n";
     }
     o.Args = {"--dropfile", folder + "/DORINFO1.DEF", "--log", "door.log"};
     BbsClient door;
@@ -40,10 +43,12 @@ TEST(DoorLogPath, ADropFilePathWithALineEndIsOneLineOfTheLog) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u) << ReadWholeFile(o.Directory + "/door.log");
-    EXPECT_NE(lines[0].find("/node1?2027-01-04 07:30:07 +0000 vornapp[1]: end: status 0, node 1, record 99/DORINFO1.DEF, "
-                            "node 1, name Alex_Sampleton.caller"),
-              std::string::npos)
+    EXPECT_NE(
+        lines[0].find("/node1?2027-01-04 07:30:07 +0000 vornapp[1]: end: status 0, node 1, record 99/DORINFO1.DEF, "
+                      "node 1, name Alex_Sampleton.caller"),
+        std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find("]: end: status 0, node 1, name Alex_Sampleton.caller"), std::string::npos) << lines[1];
-    std::printf("the log of a drop file whose path holds a line end:\n%s", ReadWholeFile(o.Directory + "/door.log").c_str());
+    std::printf("the log of a drop file whose path holds a line end:\n%s",
+                ReadWholeFile(o.Directory + "/door.log").c_str());
 }
