@@ -185,9 +185,11 @@ TEST(DoorLogWrite, OnAFullDiskEveryLineIsWholeAndTheNextDoorsStartsOnItsOwn) {
     EXPECT_LT(fitted, 80);
     EXPECT_NE(lines[lines.size() - 2].find("node 2, record 13"), std::string::npos) << lines[lines.size() - 2];
     EXPECT_NE(lines.back().find("]: end: status 0, node 1, record 12"), std::string::npos) << lines.back();
-    std::printf("the log after a full disk: %zu lines, %d of the 80 written on the full disk; its last three:\n",
-                lines.size(), fitted);
-    for (size_t i = lines.size() - 3; i < lines.size(); ++i) std::printf("  %s\n", lines[i].c_str());
+    std::printf(
+        "the log after a full disk: %zu lines, %d of the 80 written on the full disk; its first and last four:\n",
+        lines.size(), fitted);
+    std::printf("  %s\n  ...\n", lines[0].c_str());
+    for (size_t i = lines.size() - 4; i < lines.size(); ++i) std::printf("  %s\n", lines[i].c_str());
 }
 
 TEST(DoorLogWrite, ALineEndInTheTextIsNoLineOfItsOwn) {

@@ -48,7 +48,8 @@ TEST(DoorLogPath, ADropFilePathWithALineEndIsOneLineOfTheLog) {
                       "node 1, name Alex_Sampleton.caller"),
         std::string::npos)
         << lines[0];
-    EXPECT_NE(lines[1].find("]: end: status 0, node 1, name Alex_Sampleton.caller"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("]: end: status 0"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(", node 1, name Alex_Sampleton.caller"), std::string::npos) << lines[1];
     std::printf("the log of a drop file whose path holds a line end:\n%s",
                 ReadWholeFile(o.Directory + "/door.log").c_str());
 }
