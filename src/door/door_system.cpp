@@ -167,15 +167,10 @@ std::string NotRegular(const struct stat& found) {
 }  // namespace
 
 std::FILE* OpenForAppending(const std::string& path, std::string& why) {
-    // Readable too where it may be, so that a line torn at its end can be
-    // seen; written to only at its end.
     int handle;
-    for (int access : {O_RDWR, O_WRONLY}) {
-        do {
-            handle = open(path.c_str(), access | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-        } while (handle < 0 && errno == EINTR);
-        if (handle >= 0 || errno != EACCES) break;
-    }
+    do {
+        handle = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
     struct stat opened {};
     if (handle < 0) {
         // A FIFO nobody reads is refused by the open itself (ENXIO).
@@ -187,6 +182,16 @@ std::FILE* OpenForAppending(const std::string& path, std::string& why) {
         why = NotRegular(opened);
         close(handle);
         return nullptr;
+    }
+    // The same file readable too where it may be, so that a line torn at
+    // its end can be seen; written to only at its end either way.
+    int readable = open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat again {};
+    if (readable >= 0 && fstat(readable, &again) == 0 && SameFile(again, opened)) {
+        close(handle);
+        handle = readable;
+    } else if (readable >= 0) {
+        close(readable);
     }
     std::FILE* file = fdopen(handle, "a");
     if (file == nullptr) {
