@@ -15,8 +15,8 @@
 #include <functional>
 
 #include "appfile/save_failure.h"
-#include "appfile/save_message.h"
 #include "save_fixture.h"
+#include "screens/save_message.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -313,6 +313,19 @@ TEST_F(SaveFailureTest, NoPermission) {
         ASSERT_EQ(chmod(Directory.c_str(), 0755), 0);
         unlink("Alex.APP");
     }
+}
+
+TEST_F(SaveFailureTest, AReadOnlyApplicationIsKeptWhoeverSaves) {
+    // By its permissions, as the one saving is (root too, whom the system
+    // would let write to it).
+    Answers.FirstName = "Alex";
+    WriteWholeFile("Alex.APP", "older content");
+    ASSERT_EQ(chmod("Alex.APP", 0444), 0);
+    HeadlessType("\r\r");
+    EXPECT_EQ(EndStatusOf([] { SaveApplication(); }), EACCES);
+    EXPECT_NE(ScreenDump().find("Runtime error 013 at Rewrite(Alex.APP)."), std::string::npos) << ScreenDump();
+    EXPECT_EQ(ReadWholeFile("Alex.APP"), "older content");
+    EXPECT_EQ(TemporaryFilesLeft(), "");
 }
 
 TEST_F(SaveFailureTest, WritesCutShortByAFileSizeLimit) {

@@ -1,6 +1,6 @@
 // The drop file as door mode reads it: from disk, its format told by its
 // name or content, and each host's own file (as that host writes it, kept
-// under dropfiles/) accepted in the mode the README gives for that host.
+// under dropfiles/) accepted in the mode docs/doors.md gives for that host.
 #include "door/drop_file.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 // Each host's file as it comes: line ends, comm type, handle, emulation and
-// trailing lines as that host writes them, read in the README's mode.
+// trailing lines as that host writes them, read in docs/doors.md's mode.
 TEST(DropFile, EachHostsFileIsReadInTheModeTheReadmeGives) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -54,11 +54,11 @@ TEST(DropFile, EachHostsFileIsReadInTheModeTheReadmeGives) {
         {"synchronet-doorsys/DOOR.SYS", false, DropFileKind::DoorSys, false, "12", 83, 1},
         {"enigma/door32.sys", true, DropFileKind::Door32, false, "1", 546, 1},
         {"enigma/DOOR.SYS", false, DropFileKind::DoorSys, false, "1", 256, 1},
-        {"enigma/DORINFO1.DEF", false, DropFileKind::Dorinfo, false, "alexs", 546, 1},
+        {"enigma/DORINFO1.DEF", false, DropFileKind::Dorinfo, false, "alexs.caller", 546, 1},
         {"wwiv/door32.sys", true, DropFileKind::Door32, false, "3", 3540, 1},
         {"wwiv/door32.sys", false, DropFileKind::Door32, false, "3", 3540, 1},
         {"wwiv/door.sys", false, DropFileKind::DoorSys, false, "3", 59, 1},
-        {"wwiv/dorinfo1.def", false, DropFileKind::Dorinfo, false, "ALEX", 59, 1},
+        {"wwiv/dorinfo1.def", false, DropFileKind::Dorinfo, false, "ALEX.caller", 59, 1},
         {"mystic/door32.sys", true, DropFileKind::Door32, false, "5", 60, 1},
     };
     for (const auto& c : cases) {

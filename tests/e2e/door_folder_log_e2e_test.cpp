@@ -1,6 +1,6 @@
 // What a door run leaves: a caller's folder only if it holds a file (after
 // a quit, a hang-up and the time and idle limits alike), each host's own
-// drop file run as the README sets it up, and the sysop's log.
+// drop file run as docs/doors.md sets it up, and the sysop's log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -144,7 +144,7 @@ TEST_F(DoorFolder, AFolderThatHoldsAFileStays) {
     EXPECT_EQ(ReadWholeFile(Folder("42") + "/Alex.APP"), "an earlier call's application\n");
 }
 
-// Each host's drop file as it comes, with the options the README gives for
+// Each host's drop file as it comes, with the options docs/doors.md gives for
 // that host: the door runs on standard input and output.
 TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
     const struct {
@@ -156,7 +156,7 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
     } cases[] = {
         {"enigma/door32.sys", "door32.sys", true, "1", "node 1, record 1"},
         {"enigma/DOOR.SYS", "DOOR.SYS", false, "1", "node 1, record 1"},
-        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs", "node 1, name alexs"},
+        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs.caller", "node 1, name alexs.caller"},
         {"synchronet-stdio/door32.sys", "door32.sys", false, "12", "node 1, record 12"},
         {"wwiv/door32.sys", "door32.sys", true, "3", "node 1, record 3"},
         {"mystic/door32.sys", "door32.sys", true, "5", "node 1, record 5"},

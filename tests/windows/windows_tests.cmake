@@ -24,12 +24,14 @@ set(windows_skipped
   appfile/save_failure_test.cpp
   appfile/save_lock_test.cpp
   appfile/save_kill_test.cpp
+  appfile/save_after_rename_test.cpp
+  appfile/file_calls.cpp
   door/door32_file_test.cpp
   door/drop_file_test.cpp
   door/door_log_write_test.cpp
   door/door_folder_test.cpp
   console/ansi_typical_run_test.cpp)
-foreach(dir console ui screens appfile door netmail app windows)
+foreach(dir console ui answers appfile netmail door screens app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   foreach(skipped ${windows_skipped})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${skipped})
