@@ -429,21 +429,52 @@ void ClearAll(const Writer& w, TermShown& s, std::string& out) {
     if (look != w.Caps.WindowLook) FillBeside(w, s, out);
 }
 
-void UpdateRows(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, int cursorRow, std::string& out) {
-    for (int row = 1; row <= w.Seen.Rows; ++row)
+// The rows top to bottom, or bottom to top: which is shorter depends on
+// where the cursor stands and the rendition it writes in (a bar that moves
+// down is cheaper drawn from its new row, in the rendition left by the old).
+void UpdateRows(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, int cursorRow, std::string& out,
+                bool bottomUp = false) {
+    for (int i = 1; i <= w.Seen.Rows; ++i) {
+        int row = bottomUp ? w.Seen.Rows + 1 - i : i;
         if (rows & (1u << (row - 1))) UpdateRow(w, s, row, out);
+    }
     MoveTo(w.Caps, s.Pen, s, w.Target, cursorColumn, cursorRow, out);
 }
 
-int CountDifferences(const Writer& w, const TermShown& s, uint32_t rows) {
+// The cells that differ, and the rows that hold them (bit 0 = row 1).
+int CountDifferences(const Writer& w, const TermShown& s, uint32_t rows, uint32_t& differing) {
     int count = 0;
+    differing = 0;
     for (int row = 1; row <= w.Seen.Rows; ++row) {
         if (!(rows & (1u << (row - 1)))) continue;
         TermSpan span = SpanOf(w, row);
+        int before = count;
         for (int column = span.First; column <= span.Last; ++column)
             if (!Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) ++count;
+        if (count > before) differing |= 1u << (row - 1);
     }
     return count;
+}
+
+// Updates the rows by the shorter of the two orders; with one row to
+// update there is no choice to make.
+void UpdateRowsShorter(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, int cursorRow,
+                       std::string& out) {
+    if ((rows & (rows - 1)) == 0) {
+        UpdateRows(w, s, rows, cursorColumn, cursorRow, out);
+        return;
+    }
+    static TermShown otherShown;
+    otherShown = s;
+    std::string topDown, bottomUp;
+    UpdateRows(w, s, rows, cursorColumn, cursorRow, topDown);
+    UpdateRows(w, otherShown, rows, cursorColumn, cursorRow, bottomUp, true);
+    if (bottomUp.size() < topDown.size()) {
+        s = otherShown;
+        out += bottomUp;
+    } else {
+        out += topDown;
+    }
 }
 
 // Below this many changed cells a clear can never pay for itself.
@@ -541,8 +572,9 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
         UpdateRows(whole, shown, AllRows, cursorColumn, cursorRow, out);
         return;
     }
-    if (CountDifferences(w, shown, rows) < ClearWorthTrying) {
-        UpdateRows(w, shown, rows, cursorColumn, cursorRow, out);
+    uint32_t differing = 0;
+    if (CountDifferences(w, shown, rows, differing) < ClearWorthTrying) {
+        UpdateRowsShorter(w, shown, differing, cursorColumn, cursorRow, out);
         return;
     }
     // Many cells change: clearing first may be shorter.
@@ -551,7 +583,7 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
     std::string byClear, byDiff;
     ClearAll(whole, cleared, byClear);
     UpdateRows(whole, cleared, AllRows, cursorColumn, cursorRow, byClear);
-    UpdateRows(w, shown, rows, cursorColumn, cursorRow, byDiff);
+    UpdateRowsShorter(w, shown, differing, cursorColumn, cursorRow, byDiff);
     if (byClear.size() < byDiff.size()) {
         shown = cleared;
         out += byClear;
