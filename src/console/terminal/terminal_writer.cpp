@@ -15,6 +15,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <bit>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -480,6 +481,113 @@ void UpdateRowsShorter(const Writer& w, TermShown& s, uint32_t rows, int cursorC
 // Below this many changed cells a clear can never pay for itself.
 constexpr int ClearWorthTrying = 160;
 
+// ---------------------------------------------------------------------------
+// Scrolling: rows of the target that the terminal shows already, a few rows
+// higher or lower (the intro's logo sliding down), are moved there by a
+// scroll of just those rows (a scrolling region); the rows it uncovers are
+// then drawn like any other.
+
+// A row's cells as one number; 0 for a row with a cell not known.
+uint64_t RowHash(const TermCell* cells, int width) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int column = 0; column < width; ++column) {
+        const TermCell& cell = cells[column];
+        if (cell.Glyph == 0) return 0;
+        uint64_t value = (uint64_t{cell.Glyph} << 24) ^ (uint64_t{static_cast<uint16_t>(cell.Look.Fg)} << 8) ^
+                         (uint64_t{static_cast<uint16_t>(cell.Look.Bg)} << 40) ^ cell.Look.Flags;
+        hash = (hash ^ value) * 1099511628211ull;
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+bool RowsEqual(const TermCell* a, const TermCell* b, int width) {
+    for (int column = 0; column < width; ++column)
+        if (!Matches(a[column], b[column])) return false;
+    return true;
+}
+
+// Whether every cell of the row is the same: such a row is cheap to draw
+// and matches too easily to say that anything moved.
+bool Uniform(const TermCell* cells, int width) {
+    for (int column = 1; column < width; ++column)
+        if (!(cells[column] == cells[0])) return false;
+    return true;
+}
+
+// The rows Top..Bottom (1-based) move By rows: down when By > 0.
+struct Scroll {
+    int Top = 0, Bottom = 0, By = 0;
+};
+
+bool CanScroll(const TermCaps& caps, int by) {
+    if (by > 0) return !caps.ScrollDown1.empty() || (by > 1 && caps.ScrollDown != nullptr);
+    return !caps.ScrollUp1.empty() || (by < -1 && caps.ScrollUp != nullptr);
+}
+
+// The scroll that puts the most rows that differ in place; false when none
+// puts at least two (rows of a single cell repeated not counted).
+bool FindScroll(const Writer& w, const TermShown& s, uint32_t differing, Scroll& found) {
+    if (w.Caps.ScrollRegion == nullptr || w.Window.Columns != ScreenColumns) return false;
+    const int rows = w.Seen.Rows, width = w.Seen.Columns;
+    uint64_t wanted[ScreenRows], shownHash[ScreenRows];
+    bool counts[ScreenRows];
+    int candidates = 0;
+    for (int row = 0; row < rows; ++row) {
+        shownHash[row] = RowHash(s.Cells[row], width);
+        counts[row] = (differing & (1u << row)) && !Uniform(w.Target[row], width);
+        wanted[row] = counts[row] ? RowHash(w.Target[row], width) : 0;
+        if (counts[row]) ++candidates;
+    }
+    if (candidates < 2) return false;
+    int bestCount = 1;
+    for (int by = -(rows - 1); by <= rows - 1; ++by) {
+        if (by == 0 || !CanScroll(w.Caps, by)) continue;
+        int count = 0, first = 0, last = 0;
+        for (int row = 0; row < rows; ++row) {
+            int from = row - by;
+            if (!counts[row] || from < 0 || from >= rows || wanted[row] != shownHash[from]) continue;
+            if (!RowsEqual(s.Cells[from], w.Target[row], width)) continue;
+            if (count++ == 0) first = row;
+            last = row;
+        }
+        if (count > bestCount) {
+            bestCount = count;
+            found.By = by;
+            found.Top = (by > 0 ? first - by : first) + 1;
+            found.Bottom = (by > 0 ? last : last - by) + 1;
+        }
+    }
+    return bestCount >= 2;
+}
+
+void ApplyScroll(const Writer& w, TermShown& s, const Scroll& scroll, std::string& out) {
+    const TermCaps& caps = w.Caps;
+    int n = scroll.By > 0 ? scroll.By : -scroll.By;
+    out += Expand(caps.ScrollRegion, scroll.Top - 1, scroll.Bottom - 1);
+    // Where the cursor is after a change of region depends on the terminal.
+    s.Pen.CursorKnown = false;
+    MoveTo(caps, s.Pen, s, w.Target, 1, scroll.By > 0 ? scroll.Top : scroll.Bottom, out);
+    const std::string& one = scroll.By > 0 ? caps.ScrollDown1 : caps.ScrollUp1;
+    const char* many = scroll.By > 0 ? caps.ScrollDown : caps.ScrollUp;
+    std::string byOne = one.empty() ? std::string() : Repeated(one, n);
+    std::string byMany = many != nullptr ? Expand(many, n) : std::string();
+    out += byOne.empty() || (!byMany.empty() && byMany.size() < byOne.size()) ? byMany : byOne;
+    out += Expand(caps.ScrollRegion, 0, w.Window.Rows - 1);
+    s.Pen.CursorKnown = false;
+    // The rows moved, and those uncovered hold what the terminal put there.
+    TermCell (&cells)[ScreenRows][ScreenColumns] = s.Cells;
+    int top = scroll.Top - 1, bottom = scroll.Bottom - 1;
+    if (scroll.By > 0) {
+        for (int row = bottom; row >= top + n; --row) std::memcpy(cells[row], cells[row - n], sizeof cells[row]);
+        for (int row = top; row < top + n; ++row)
+            for (TermCell& cell : cells[row]) cell = TermCell{};
+    } else {
+        for (int row = top; row <= bottom - n; ++row) std::memcpy(cells[row], cells[row + n], sizeof cells[row]);
+        for (int row = bottom - n + 1; row <= bottom; ++row)
+            for (TermCell& cell : cells[row]) cell = TermCell{};
+    }
+}
+
 }  // namespace
 
 std::string JoinSgr(const std::string& text) {
@@ -537,6 +645,11 @@ TermCaps CapsFromTerminfo(bool newlineGoesHome) {
     caps.Clear = Plain(clear_screen);
     caps.MarginOff = Plain(exit_am_mode);
     caps.MarginOn = Plain(enter_am_mode);
+    caps.ScrollUp1 = Plain(scroll_forward);
+    caps.ScrollDown1 = Plain(scroll_reverse);
+    caps.ScrollRegion = Parametric(change_scroll_region);
+    caps.ScrollUp = Parametric(parm_index);
+    caps.ScrollDown = Parametric(parm_rindex);
     caps.Move = Parametric(cursor_address);
     caps.Column = Parametric(column_address);
     caps.Row = Parametric(row_address);
@@ -573,20 +686,31 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
         return;
     }
     uint32_t differing = 0;
-    if (CountDifferences(w, shown, rows, differing) < ClearWorthTrying) {
+    int differences = CountDifferences(w, shown, rows, differing);
+    Scroll scroll;
+    bool scrolls = std::popcount(differing) >= 3 && FindScroll(whole, shown, differing, scroll);
+    if (!scrolls && differences < ClearWorthTrying) {
         UpdateRowsShorter(w, shown, differing, cursorColumn, cursorRow, out);
         return;
     }
-    // Many cells change: clearing first may be shorter.
-    static TermShown cleared;
-    cleared = shown;
-    std::string byClear, byDiff;
-    ClearAll(whole, cleared, byClear);
-    UpdateRows(whole, cleared, AllRows, cursorColumn, cursorRow, byClear);
+    // Rows moved, or many cells change: a scroll first, or a clear, may be
+    // shorter than the cells that differ.
+    static TermShown other;
+    std::string byDiff, byOther;
+    other = shown;
     UpdateRowsShorter(w, shown, differing, cursorColumn, cursorRow, byDiff);
-    if (byClear.size() < byDiff.size()) {
-        shown = cleared;
-        out += byClear;
+    if (scrolls) {
+        ApplyScroll(whole, other, scroll, byOther);
+        uint32_t after = 0;
+        CountDifferences(whole, other, AllRows, after);
+        UpdateRowsShorter(whole, other, after, cursorColumn, cursorRow, byOther);
+    } else {
+        ClearAll(whole, other, byOther);
+        UpdateRows(whole, other, AllRows, cursorColumn, cursorRow, byOther);
+    }
+    if (byOther.size() < byDiff.size()) {
+        shown = other;
+        out += byOther;
     } else {
         out += byDiff;
     }

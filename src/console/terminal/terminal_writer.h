@@ -1,5 +1,6 @@
 // The terminal console's screen writer: it compares the screen the terminal
-// should show with the one it shows and sends only the cells that differ,
+// should show with the one it shows and sends only the cells that differ
+// (after a scroll of the rows that moved up or down, where that is shorter),
 // each reached by the shortest cursor move the terminal's terminfo entry
 // offers (an absolute or relative move, a carriage return, a backspace, or
 // the unchanged cells in between written again) and drawn with the shortest
@@ -46,11 +47,14 @@ struct TermCaps {
     std::string Reset, Bold, Reverse, LineDrawingOn, LineDrawingOff, DefaultColours;
     std::string CarriageReturn, Left1, Right1, Up1, Down1, Home, EraseToEnd, Clear;
     std::string MarginOff, MarginOn;
+    std::string ScrollUp1, ScrollDown1;  // ind, ri: the lines move up, down
     // Capabilities with parameters, as terminfo has them (expanded with tiparm).
     const char* Move = nullptr;  // cup
     const char* Column = nullptr, *Row = nullptr;  // hpa, vpa
     const char* Left = nullptr, *Right = nullptr, *Up = nullptr, *Down = nullptr;  // cub, cuf, cuu, cud
     const char* Foreground = nullptr, *Background = nullptr;  // setaf, setab
+    const char* ScrollRegion = nullptr;  // csr
+    const char* ScrollUp = nullptr, *ScrollDown = nullptr;  // indn, rin
     bool ForegroundIsOld = false;  // setf/setb: blue and red change places
     bool AutoMargin = false;       // am
     bool WrapHeld = false;         // xenl: the cursor waits at the margin

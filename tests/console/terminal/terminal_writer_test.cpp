@@ -93,31 +93,43 @@ void Bar(TermScreen& screen, int entry, bool colours) {
         }
 }
 
+// The writer on one terminal, fed to a model of it: each update must leave
+// the model showing exactly the screen, the cursor where it was asked.
+struct WriterRun {
+    TermCaps Caps;
+    TermWindow Window;
+    Model Terminal{Window.Columns, Window.Rows};
+    TermShown Shown;
+    std::string Out;
+
+    explicit WriterRun(const char* term) : Caps(CapsFor(term)) {}
+
+    std::string Show(const TermScreen& screen, uint32_t rows, int column, int row) {
+        Out.clear();
+        TermUpdate(Shown, Caps, Window, screen, rows, column, row, Out);
+        Terminal.Feed(Out);
+        for (int r = 1; r <= ScreenRows; ++r)
+            for (int c = 1; c <= ScreenColumns; ++c) {
+                std::string difference = Difference(Terminal, screen, c, r);
+                if (!difference.empty()) return difference;
+            }
+        VTermPos cursor = Terminal.Cursor();
+        if (cursor.col != column - 1 || cursor.row != row - 1) return std::string("the cursor is elsewhere");
+        return std::string();
+    }
+};
+
 class TerminalWriter : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TerminalWriter, ShowsEveryFrameExactlyAndATypedLetterIsOneByte) {
-    TermCaps caps = CapsFor(GetParam());
+    WriterRun run(GetParam());
+    const TermCaps& caps = run.Caps;
     ASSERT_NE(caps.Move, nullptr) << "no terminfo entry for " << GetParam();
     bool colours = caps.Foreground != nullptr;
-    TermWindow window;
-    Model model(window.Columns, window.Rows);
-    TermShown shown;
     static TermScreen screen;
     Base(screen, colours);
-    std::string out;
-    auto show = [&](uint32_t rows, int column, int row) {
-        out.clear();
-        TermUpdate(shown, caps, window, screen, rows, column, row, out);
-        model.Feed(out);
-        for (int r = 1; r <= ScreenRows; ++r)
-            for (int c = 1; c <= ScreenColumns; ++c) {
-                std::string difference = Difference(model, screen, c, r);
-                if (!difference.empty()) return difference;
-            }
-        VTermPos cursor = model.Cursor();
-        if (cursor.col != column - 1 || cursor.row != row - 1) return std::string("the cursor is elsewhere");
-        return std::string();
-    };
+    const std::string& out = run.Out;
+    auto show = [&](uint32_t rows, int column, int row) { return run.Show(screen, rows, column, row); };
     constexpr uint32_t All = (1u << ScreenRows) - 1;
     ASSERT_EQ(show(All, 49, 11), "");
     // The bar down and up again, one entry at a time: the 38 cells of the
@@ -155,6 +167,37 @@ TEST_P(TerminalWriter, ShowsEveryFrameExactlyAndATypedLetterIsOneByte) {
     for (auto& row : screen)
         for (TermCell& cell : row) cell = TermCell{U'▒', TermLook{colours ? int16_t{1} : int16_t{-1}, -1, LookBold}};
     ASSERT_EQ(show(All, 1, 1), "");
+}
+
+// A block of rows sliding down a row at a time and back up, as the intro's
+// logo does: each step is a scroll of just those rows and the row it
+// uncovers (80 blanks where the terminal cannot erase in colour), not the
+// block drawn again (some 400 bytes).
+TEST_P(TerminalWriter, RowsThatMoveAreScrolledIntoPlace) {
+    WriterRun run(GetParam());
+    ASSERT_NE(run.Caps.Move, nullptr) << "no terminfo entry for " << GetParam();
+    bool colours = run.Caps.Foreground != nullptr;
+    static TermScreen screen;
+    Base(screen, colours);
+    TermLook logo{colours ? int16_t{1} : int16_t{-1}, colours ? int16_t{0} : int16_t{-1}, LookBold};
+    auto place = [&](int top) {
+        TermLook normal = screen[0][0].Look;
+        for (int row = 1; row <= 9; ++row)
+            for (int column = 1; column <= ScreenColumns; ++column) screen[row - 1][column - 1] = TermCell{U' ', normal};
+        for (int line = 0; line < 5; ++line)
+            for (int column = 3; column <= 72; ++column)
+                screen[top + line - 1][column - 1] =
+                    TermCell{(column + line) % 3 == 0 ? U'█' : static_cast<char32_t>(U'a' + (column * 7 + line) % 26),
+                             logo};
+    };
+    place(1);
+    constexpr uint32_t All = (1u << ScreenRows) - 1;
+    ASSERT_EQ(run.Show(screen, All, 1, 1), "");
+    for (int top : {2, 3, 4, 5, 4, 3}) {
+        place(top);
+        ASSERT_EQ(run.Show(screen, 0x1FF, 1, 1), "") << "the block's top on row " << top;
+        EXPECT_LT(run.Out.size(), 130u) << "the block's top on row " << top << ": " << ::testing::PrintToString(run.Out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalWriter,
