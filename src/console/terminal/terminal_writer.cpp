@@ -302,15 +302,34 @@ void EraseTail(const Writer& w, TermShown& s, int column, int row, const TermLoo
     for (int c = column; c <= w.Seen.Columns; ++c) s.Cells[row - 1][c - 1] = TermCell{U' ', s.Pen.Look};
 }
 
-// The first column from which the row's target is blank in one rendition
-// that EL can give, up to the window's edge; past the row when there is none.
-int BlankTailStart(const Writer& w, int row) {
+// The first column from which the row's target is blank on one background
+// that EL can give, up to the window's edge (past the row when there is
+// none), and the rendition most of those blanks have, to erase in: the
+// others (another foreground, bold) are written after the erase.
+int BlankTailStart(const Writer& w, int row, TermLook& look) {
     const TermCell* cells = w.Target[row - 1];
     int last = w.Seen.Columns;
     const TermCell& end = cells[last - 1];
     if (!IsBlank(end) || !Erasable(w.Caps, w.Window, end.Look)) return last + 1;
+    auto sameBlank = [&](const TermCell& cell) {
+        return IsBlank(cell) && cell.Look.Bg == end.Look.Bg && !(cell.Look.Flags & LookReverse);
+    };
     int column = last;
-    while (column > 1 && cells[column - 2] == end) --column;
+    while (column > 1 && sameBlank(cells[column - 2])) --column;
+    constexpr int Kinds = 4;
+    TermLook seen[Kinds];
+    int counts[Kinds] = {};
+    int kinds = 0, best = 0;
+    for (int c = column; c <= last; ++c) {
+        int k = 0;
+        while (k < kinds && seen[k] != cells[c - 1].Look) ++k;
+        if (k == kinds) {
+            if (kinds == Kinds) continue;
+            seen[kinds++] = cells[c - 1].Look;
+        }
+        if (++counts[k] > counts[best]) best = k;
+    }
+    look = Erasable(w.Caps, w.Window, seen[best]) ? seen[best] : end.Look;
     return column;
 }
 
@@ -340,9 +359,10 @@ void LoadRow(TermShown& s, int row, const RowState& state) {
 void UpdateRow(const Writer& w, TermShown& s, int row, std::string& out) {
     TermSpan span = SpanOf(w, row);
     int tail = 0;  // found at the first difference
+    TermLook tailLook;
     for (int column = span.First; column <= span.Last; ++column) {
         if (Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) continue;
-        if (tail == 0) tail = BlankTailStart(w, row);
+        if (tail == 0) tail = BlankTailStart(w, row, tailLook);
         if (column >= tail) {
             // Erase the rest, or write what differs in it: whichever is shorter.
             RowState before = SaveRow(s, row);
@@ -351,7 +371,8 @@ void UpdateRow(const Writer& w, TermShown& s, int row, std::string& out) {
             RowState written = SaveRow(s, row);
             LoadRow(s, row, before);
             std::string byErase;
-            EraseTail(w, s, column, row, w.Target[row - 1][w.Seen.Columns - 1].Look, byErase);
+            EraseTail(w, s, column, row, tailLook, byErase);
+            WriteCellsFrom(w, s, row, column, byErase);
             if (byWrite.size() <= byErase.size()) {
                 LoadRow(s, row, written);
                 out += byWrite;
