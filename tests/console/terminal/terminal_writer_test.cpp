@@ -171,8 +171,8 @@ TEST_P(TerminalWriter, ShowsEveryFrameExactlyAndATypedLetterIsOneByte) {
 
 // A block of rows sliding down a row at a time and back up, as the intro's
 // logo does: each step is a scroll of just those rows and the row it
-// uncovers (80 blanks where the terminal cannot erase in colour), not the
-// block drawn again (some 400 bytes).
+// uncovers, erased (or 80 blanks where the terminal cannot erase in
+// colour), not the block drawn again (some 400 bytes).
 TEST_P(TerminalWriter, RowsThatMoveAreScrolledIntoPlace) {
     WriterRun run(GetParam());
     ASSERT_NE(run.Caps.Move, nullptr) << "no terminfo entry for " << GetParam();
@@ -180,10 +180,14 @@ TEST_P(TerminalWriter, RowsThatMoveAreScrolledIntoPlace) {
     static TermScreen screen;
     Base(screen, colours);
     TermLook logo{colours ? int16_t{1} : int16_t{-1}, colours ? int16_t{0} : int16_t{-1}, LookBold};
+    const TermLook normal = screen[0][0].Look;
     auto place = [&](int top) {
-        TermLook normal = screen[0][0].Look;
         for (int row = 1; row <= 9; ++row)
             for (int column = 1; column <= ScreenColumns; ++column) screen[row - 1][column - 1] = TermCell{U' ', normal};
+        // The row above the block blanked in the block's colours but for
+        // its last cell, as the intro's blank line leaves it.
+        if (top > 1)
+            for (int column = 1; column < ScreenColumns; ++column) screen[top - 2][column - 1] = TermCell{U' ', logo};
         for (int line = 0; line < 5; ++line)
             for (int column = 3; column <= 72; ++column)
                 screen[top + line - 1][column - 1] =
@@ -196,7 +200,7 @@ TEST_P(TerminalWriter, RowsThatMoveAreScrolledIntoPlace) {
     for (int top : {2, 3, 4, 5, 4, 3}) {
         place(top);
         ASSERT_EQ(run.Show(screen, 0x1FF, 1, 1), "") << "the block's top on row " << top;
-        EXPECT_LT(run.Out.size(), 130u) << "the block's top on row " << top << ": " << ::testing::PrintToString(run.Out);
+        EXPECT_LT(run.Out.size(), run.Caps.EraseInColour ? 60u : 130u) << "the block's top on row " << top << ": " << ::testing::PrintToString(run.Out);
     }
 }
 
