@@ -52,14 +52,23 @@ bool libraryMayHoldKeys = true;
 // and returns it at once.
 bool lonePlainByte[128];
 
-// Takes the keys the library has; true when any was there.
-bool ReadKeys(bool& breakSeen) {
+// Takes the keys the library has; true when any was there. `readable`:
+// the wait has just seen the terminal readable.
+bool ReadKeys(bool& breakSeen, bool readable) {
     bool any = false;
+    bool markTaken = false;
     libraryMayHoldKeys = true;
     for (;;) {
         wint_t code = 0;
         int status = wget_wch(stdscr, &code);
         if (status == ERR) {
+            // A read that found nothing leaves a mark in the library's queue,
+            // which the next call gives first: with the terminal readable,
+            // the call after it reads.
+            if (readable && !any && !markTaken) {
+                markTaken = true;
+                continue;
+            }
             libraryMayHoldKeys = false;
             return any;
         }
@@ -109,7 +118,7 @@ void TerminalWait(int64_t deadlineUs, bool stopOnKey) {
     for (;;) {
         if (ActOnSignals()) return;
         bool breakSeen = false;
-        bool gotKeys = (readable || libraryMayHoldKeys) && ReadKeys(breakSeen);
+        bool gotKeys = (readable || libraryMayHoldKeys) && ReadKeys(breakSeen, readable);
         if (breakSeen) return;
         if (readable && !gotKeys) {
             if (++emptyReads >= EmptyReadsAtEnd) EndOnSignal(SIGHUP);

@@ -100,7 +100,21 @@ void TerminalStart() {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
+    // The library reads the terminal without a poll of its own before each
+    // read (the wait loop has polled already), and a read with nothing there
+    // comes back at once: no wait for input in the library, but the
+    // terminal's own (VMIN 0). The library keeps these modes as its own, so
+    // that they come back after a stop.
+    nodelay(stdscr, FALSE);
+    termios modes{};
+    if (tcgetattr(TerminalFd, &modes) == 0) {
+        modes.c_cc[VMIN] = 0;
+        modes.c_cc[VTIME] = 0;
+        if (tcsetattr(TerminalFd, TCSANOW, &modes) == 0) def_prog_mode();
+        else nodelay(stdscr, TRUE);
+    } else {
+        nodelay(stdscr, TRUE);
+    }
     meta(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
