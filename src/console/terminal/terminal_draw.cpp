@@ -117,6 +117,7 @@ void ApplyTerminalSize() {
         window.Rows = EnvironmentSize("LINES", ScreenRows);
         window.Columns = EnvironmentSize("COLUMNS", ScreenColumns);
     }
+    PrepareEmergencyRestore();
     RedrawEverything();
 }
 

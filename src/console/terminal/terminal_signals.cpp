@@ -58,6 +58,10 @@ void InstallSignalHandlers() {
 
 void PrepareEmergencyRestore() {
     restoreLength = 0;
+    // A frame cut short may have left a scrolling region set: the whole
+    // window's again, at its size as last read.
+    if (change_scroll_region != nullptr && WindowRows() > 0)
+        AppendCapability(tiparm(change_scroll_region, 0, WindowRows() - 1));
     AppendCapability(exit_attribute_mode);
     AppendCapability(orig_pair);
     AppendCapability(orig_colors);
