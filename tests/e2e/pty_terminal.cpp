@@ -171,11 +171,41 @@ bool PtyTerminal::Start(const PtyOptions& options) {
     return true;
 }
 
+namespace {
+
+// How many bytes at the end of `text` begin a UTF-8 character whose other
+// bytes have not come yet; 0 when it ends with a whole one.
+size_t CutCharacterBytes(std::string_view text) {
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+        size_t length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void PtyTerminal::Feed(const char* bytes, size_t length) {
     bytesReceived_ += length;
     output_.append(bytes, length);
-    vterm_input_write(vt_, bytes, length);
+    FeedScreen(bytes, length);
     FlushReplies();
+}
+
+// libvterm takes a UTF-8 character whose bytes come in two reads for bad
+// bytes (a replacement character, the rest of the row shifted): it is given
+// whole characters only, the start of one cut off kept for the next read.
+void PtyTerminal::FeedScreen(const char* bytes, size_t length) {
+    std::string_view text(bytes, length);
+    if (!cutCharacter_.empty()) {
+        cutCharacter_.append(bytes, length);
+        text = cutCharacter_;
+    }
+    const size_t cut = CutCharacterBytes(text);
+    vterm_input_write(vt_, text.data(), text.size() - cut);
+    cutCharacter_ = std::string(text.substr(text.size() - cut));
 }
 
 void PtyTerminal::FlushReplies() {
@@ -201,7 +231,7 @@ void PtyTerminal::WriteAll(std::string_view bytes) {
             if (r > 0) {
                 bytesReceived_ += static_cast<uint64_t>(r);
                 output_.append(buffer, static_cast<size_t>(r));
-                vterm_input_write(vt_, buffer, static_cast<size_t>(r));
+                FeedScreen(buffer, static_cast<size_t>(r));
             }
         } else {
             return;  // the program has gone
@@ -403,6 +433,11 @@ bool PtyTerminal::ReapIfEnded(bool block) {
 
 void PtyTerminal::ReadToEnd() {
     ReadPtyToEnd(master_, slave_, ReadToEndMs, [&](const char* bytes, size_t length) { Feed(bytes, length); });
+    // Nothing more comes: a character left cut off is shown as it is.
+    if (!cutCharacter_.empty()) {
+        vterm_input_write(vt_, cutCharacter_.data(), cutCharacter_.size());
+        cutCharacter_.clear();
+    }
 }
 
 bool ReadPtyToEnd(int master, int slave, int timeoutMs, const std::function<void(const char*, size_t)>& take) {

@@ -176,6 +176,7 @@ public:
 
 private:
     void Feed(const char* bytes, size_t length);
+    void FeedScreen(const char* bytes, size_t length);
     void FlushReplies();
     void WriteAll(std::string_view bytes);
     bool ReapIfEnded(bool block);
@@ -196,6 +197,7 @@ private:
     ExitResult result_;
     uint64_t bytesReceived_ = 0;
     std::string output_;
+    std::string cutCharacter_;  // the start of a UTF-8 character, its rest to come
     std::vector<std::string> osc_;
     int bells_ = 0;
     termios initialModes_{};

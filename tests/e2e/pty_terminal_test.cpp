@@ -57,6 +57,18 @@ TEST(PtyTerminal, ShowsCharactersColoursAndCursor) {
     EXPECT_GT(term.BytesReceived(), 20u);
 }
 
+// A character whose bytes come in two writes, read apart, shows whole, and
+// the text after it stays in its columns.
+TEST(PtyTerminal, ShowsACharacterCutAcrossTwoReadsWhole) {
+    PtyTerminal term;
+    ASSERT_TRUE(term.Start(Shell("stty -echo; printf 'A\\342'; read line; printf '\\226\\210B'"))) << term.Error();
+    ASSERT_TRUE(term.WaitForText("A", 10000));
+    term.Send("\n");
+    ExitResult end = term.WaitForExit(10000);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(term.Text(1, 1, 4), "A█B ");
+}
+
 TEST(PtyTerminal, ReportsExitStatusSignalAndFailedExec) {
     {
         PtyTerminal term;
