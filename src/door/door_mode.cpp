@@ -19,6 +19,7 @@
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
 #include "console/ansi/ansi_link.h"
+#include "console/console.h"
 #include "netmail/netmail_queue.h"
 
 namespace {
@@ -56,7 +57,10 @@ void ReportSaveFailure(const std::string& line) {
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
     std::string netmail = InboundLogText();
-    DoorLog("end: status " + std::to_string(status) + ", " + runNames + (netmail.empty() ? "" : ", " + netmail));
+    // "end: status 0 (quit), ...": the status where scripts read it, then how.
+    std::string how(EndReason());
+    DoorLog("end: status " + std::to_string(status) + (how.empty() ? "" : " (" + how + ")") + ", " + runNames +
+            (netmail.empty() ? "" : ", " + netmail));
 }
 
 // "node 1, record 42", or the name for a format without record numbers.

@@ -30,6 +30,7 @@ bool LinkFlushSome();
 // Writes until nothing is left or the time comes (carrier loss ends it).
 void LinkFlushUntil(int64_t deadlineUs);
 bool LinkOutputPending();
+size_t LinkBytesUnsent();  // in the program's queue
 // More than the queue's share of output is still on its way: a frame now
 // would only add to the queue.
 bool LinkBehind();
@@ -111,9 +112,11 @@ void LinkShowSizeNotice();
 // The bytes that give the terminal its status line back; empty when the
 // link did not take it away.
 std::string LinkStatusLineBack();
-// At the end, after the last bytes: waits until the terminal has them
-// and the music it was sent has played, at the latest until deadlineUs.
-void LinkAwaitTerminal(int64_t deadlineUs);
+// After the last bytes: waits until the terminal has them (its answer to a
+// question after them) and the music it was sent has played there, for as
+// long as the terminal's pace needs (not at all for a terminal that has
+// stopped answering); with stopOnKey a key ends it sooner (false then).
+bool LinkAwaitTerminal(bool stopOnKey);
 
 // Drawing.
 // Nothing is known of what the terminal shows.
@@ -144,6 +147,11 @@ int64_t LinkMusicLeftUs(int64_t lagUs = 0);
 int64_t Earlier(int64_t a, int64_t b);
 // How often a link that fell behind is looked at again.
 constexpr int64_t BehindRecheckUs = 20000;
+
+// Acts on the platform's signals that arrived: a hang-up ends the link at
+// once, another ending signal gives the terminal its own look back and
+// ends it; a Ctrl-Break is passed on (true then).
+bool LinkActOnSignals();
 
 // The console's wait on the link (the backend's Wait).
 void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey);

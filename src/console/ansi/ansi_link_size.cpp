@@ -30,9 +30,17 @@ constexpr int64_t AnswerUs = 500000;
 // While the screen is too small, how often it is asked its size again
 // (NAWS says so by itself).
 constexpr int64_t RecheckUs = 2000000;
-// A question after a frame not answered in this time: the terminal no
-// longer answers, and the link no longer waits for it.
+// A question after a frame is waited for this long beyond the time the
+// terminal takes to show what was on its way before it (at the pace it
+// showed last, twice over); past that the link goes by the link alone
+// until the terminal answers again. Never longer than GiveUpUs: a
+// terminal that answers nothing for that long, with data waiting, is no
+// longer waited for.
 constexpr int64_t FrameAnswerUs = 2000000;
+constexpr int64_t GiveUpUs = 30000000;
+// The pace taken for a terminal before it has shown one: a 2400 bit/s
+// line's, the slowest a caller is likely to emulate.
+constexpr double UnknownShowRate = 240;
 // Frames of this many bytes are followed by a question (a typed letter or a
 // bar move costs no more than itself), and any frame that waits for the
 // terminal.
@@ -66,6 +74,7 @@ struct Question {
     Asked What;
     uint64_t After;
     int64_t SentUs;
+    uint64_t Unanswered;  // bytes before it not known to be shown when it went
 };
 constexpr unsigned MostQuestions = 16;
 Question questions[MostQuestions];
@@ -80,11 +89,43 @@ Lag lags[MostQuestions];
 unsigned lagsKept = 0;
 unsigned positionsSeen = 0;      // answers taken
 bool paced = false;              // frames wait for the terminal's answers
+bool pacedFromStart = false;     // the terminal answered the start's questions
+uint64_t answeredUpTo = 0;       // bytes before the last question answered
+// The bytes a second the terminal showed while it had a backlog (0: not
+// seen yet).
+double showRate = 0;
 
 void SendPositionQuestion(Asked what) {
     LinkSend(what == Asked::Size ? AskCornerPosition : AskPosition);
-    questions[questionsSent % MostQuestions] = {what, LinkBytesQueued(), LinkNowUs()};
+    uint64_t after = LinkBytesQueued();
+    questions[questionsSent % MostQuestions] = {what, after, LinkNowUs(), after - answeredUpTo};
     ++questionsSent;
+}
+
+int64_t QuickestLag() {
+    int64_t quickest = -1;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
+    return quickest > 0 ? quickest : 0;
+}
+
+// When the answer to a question is overdue: the time the terminal takes
+// to show what was on its way before it, twice, and a margin.
+int64_t AnswerDueUs(const Question& q) {
+    double rate = showRate > 0 ? showRate : UnknownShowRate;
+    double showing = static_cast<double>(q.Unanswered) * 1e6 / rate;
+    int64_t wait = FrameAnswerUs + QuickestLag() + static_cast<int64_t>(2 * showing);
+    return q.SentUs + (wait < GiveUpUs ? wait : GiveUpUs);
+}
+
+// An answer to `q` came now: the terminal's pace, from how long it took
+// beyond the link's round trip to show what was on its way.
+void NotePace(const Question& q, int64_t lagUs) {
+    int64_t busy = lagUs - QuickestLag();
+    if (busy <= LateUs || q.Unanswered < AskAfterBytes) return;
+    double sample = static_cast<double>(q.Unanswered) * 1e6 / static_cast<double>(busy);
+    showRate = showRate <= 0 ? sample : showRate * 0.5 + sample * 0.5;
 }
 
 bool QuestionOut(Asked what) {
@@ -121,7 +162,9 @@ void LearnTerminal() {
     noticeShown = false;
     recheckAtUs = -1;
     sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
-    paced = false;
+    paced = pacedFromStart = false;
+    answeredUpTo = 0;
+    showRate = 0;
     if (LinkSettings.Telnet) LinkSendTelnetCommand(TelnetAskWindowSize);
     Ask(CtermQuery, Asked::Size);
     const CtermReplyScanner& answers = LinkAnswers();
@@ -141,7 +184,7 @@ void LearnTerminal() {
         if (bytesPerSecond > 0) SetLinkEmulatedRate(bytesPerSecond);
     }
     // Only a terminal that answered from the start is waited for.
-    paced = answersPosition && PositionsIn();
+    paced = pacedFromStart = answersPosition && PositionsIn();
     SetLinkPacedByAnswers(paced);
 }
 
@@ -152,12 +195,8 @@ void LinkMarkFrame(size_t frameBytes) {
 
 bool LinkTerminalLate() {
     if (!paced || positionsSeen >= questionsSent) return false;
-    int64_t quickest = -1;
-    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
-    for (unsigned i = 0; i < kept; ++i)
-        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
     int64_t waited = LinkNowUs() - questions[positionsSeen % MostQuestions].SentUs;
-    return waited > (quickest > 0 ? quickest : 0) + LateUs;
+    return waited > QuickestLag() + LateUs;
 }
 
 void LinkAskWhatIsShown() {
@@ -183,7 +222,14 @@ void LinkSizeNews() {
         if (positionsSeen >= questionsSent) continue;  // an answer to nothing asked
         const Question& q = questions[positionsSeen % MostQuestions];
         LinkTerminalHas(q.After);
+        if (q.After > answeredUpTo) answeredUpTo = q.After;
+        NotePace(q, LinkNowUs() - q.SentUs);
         lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs};
+        if (pacedFromStart && !paced) {
+            // It answers again: paced again.
+            paced = true;
+            SetLinkPacedByAnswers(true);
+        }
         unsigned at = positionsSeen % CtermReplyScanner::PositionsKept;
         if (q.What == Asked::Size) {
             columns = answers.PositionColumns[at];
@@ -215,13 +261,14 @@ void LinkRecheckSize(int64_t nowUs) {
 
 int64_t LinkPacingCheckUs() {
     if (!paced || positionsSeen >= questionsSent) return -1;
-    return questions[positionsSeen % MostQuestions].SentUs + FrameAnswerUs;
+    return AnswerDueUs(questions[positionsSeen % MostQuestions]);
 }
 
 void LinkCheckPacing(int64_t nowUs) {
     int64_t due = LinkPacingCheckUs();
     if (due < 0 || nowUs < due) return;
-    // No answer: the link goes by what it sees of the link alone.
+    // No answer in time: the link goes by what it sees of the link alone
+    // until the terminal answers again.
     paced = false;
     SetLinkPacedByAnswers(false);
     LinkTerminalHas(LinkBytesQueued());
@@ -269,19 +316,46 @@ int64_t LongestLagSince(int64_t sinceUs) {
 
 }  // namespace
 
-void LinkAwaitTerminal(int64_t deadlineUs) {
-    LinkFlushUntil(deadlineUs);
+namespace {
+
+bool keysEndTheWait = false;
+
+bool ShownOrKey() { return PositionsIn() || (keysEndTheWait && !LinkScreenTooSmall() && !KeyQueueEmpty()); }
+bool KeyCame() { return keysEndTheWait && !LinkScreenTooSmall() && !KeyQueueEmpty(); }
+bool SentOrKey() { return !LinkOutputPending() || KeyCame(); }
+
+// The terminal stopped answering: a question of its is overdue.
+bool TerminalSilent() {
+    return pacedFromStart && positionsSeen < questionsSent &&
+           LinkNowUs() >= AnswerDueUs(questions[positionsSeen % MostQuestions]);
+}
+
+}  // namespace
+
+bool LinkAwaitTerminal(bool stopOnKey) {
+    keysEndTheWait = stopOnKey;
+    // The link's own queue first: as long as the terminal's pace needs for
+    // it, and a margin.
+    double rate = showRate > 0 ? showRate : UnknownShowRate;
+    int64_t flushUs = FrameAnswerUs + static_cast<int64_t>(2e6 * static_cast<double>(LinkBytesUnsent()) / rate);
+    LinkFlushSome();
+    LinkWaitFor(LinkNowUs() + (flushUs < GiveUpUs ? flushUs : GiveUpUs), SentOrKey);
+    if (KeyCame()) return false;
     int64_t askedUs = LinkNowUs();
-    if (answersPosition) {
+    if (answersPosition && !TerminalSilent()) {
         SendPositionQuestion(Asked::Shown);
+        const Question& q = questions[(questionsSent - 1) % MostQuestions];
         positionsWanted = questionsSent;
-        LinkFlushUntil(deadlineUs);
+        LinkFlushSome();
+        LinkWaitFor(AnswerDueUs(q), SentOrKey);
         askedUs = LinkNowUs();
-        LinkWaitFor(deadlineUs, PositionsIn);
+        LinkWaitFor(AnswerDueUs(q), ShownOrKey);
+        if (KeyCame()) return false;
     }
     // The terminal plays its music in turn: a tune that reached it late
     // (behind a screen it showed slowly) ends that much later than it
     // would have as sent.
     int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(LongestLagSince(askedUs - TuneUs));
-    LinkWaitFor(musicEndsUs < deadlineUs ? musicEndsUs : deadlineUs, [] { return false; });
+    LinkWaitFor(musicEndsUs, KeyCame);
+    return !KeyCame();
 }

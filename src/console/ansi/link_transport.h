@@ -30,6 +30,7 @@ enum LinkWoke : unsigned {
 struct LinkSignals {
     bool Break = false;  // Ctrl-C or Ctrl-Break
     int EndStatus = 0;   // nonzero: end the program with this status
+    bool HangUp = false;  // the host says the caller is gone (SIGHUP)
 };
 
 struct LinkTransport {

@@ -234,8 +234,8 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
 
 LinkSignals TakeSignals() {
     LinkSignals signals;
-    for (int signal : {SIGTERM, SIGHUP})
-        if (TakeSignal(signal)) signals.EndStatus = 128 + signal;
+    if (TakeSignal(SIGTERM)) signals.EndStatus = 128 + SIGTERM;
+    signals.HangUp = TakeSignal(SIGHUP);
     signals.Break = TakeSignal(SIGINT);
     return signals;
 }
