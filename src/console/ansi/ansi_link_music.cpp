@@ -11,17 +11,30 @@
 namespace {
 
 AnsiToneFollower follower;
+// The music strings sent lately: when, and the bytes queued with them.
+constexpr unsigned MostKept = 64;
+LinkMusicSent sent[MostKept];
+unsigned sentCount = 0;
 
 void Change(int hz) {
     std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
     LinkSend(music);
+    sent[sentCount++ % MostKept] = {LinkNowUs(), LinkBytesQueued()};
     LinkFlushSome();
 }
 
 }  // namespace
 
-void StartLinkMusic() { follower = AnsiToneFollower{}; }
+void StartLinkMusic() {
+    follower = AnsiToneFollower{};
+    sentCount = 0;
+}
+
+unsigned LinkMusicSentLately(const LinkMusicSent*& strings) {
+    strings = sent;
+    return sentCount < MostKept ? sentCount : MostKept;
+}
 
 void LinkTone(int hz) {
     if (!LinkIsCterm || !LinkUp) return;

@@ -84,6 +84,7 @@ unsigned questionsSent = 0;      // in all; the terminal's answers count the sam
 struct Lag {
     int64_t SentUs;
     int64_t Us;
+    uint64_t After;
 };
 Lag lags[MostQuestions];
 unsigned lagsKept = 0;
@@ -91,6 +92,7 @@ unsigned positionsSeen = 0;      // answers taken
 bool paced = false;              // frames wait for the terminal's answers
 bool pacedFromStart = false;     // the terminal answered the start's questions
 uint64_t answeredUpTo = 0;       // bytes before the last question answered
+int64_t lastAnswerUs = -1;       // when that answer came
 // The bytes a second the terminal showed while it had a backlog (0: not
 // seen yet).
 double showRate = 0;
@@ -119,12 +121,13 @@ int64_t AnswerDueUs(const Question& q) {
     return q.SentUs + (wait < GiveUpUs ? wait : GiveUpUs);
 }
 
-// An answer to `q` came now: the terminal's pace, from how long it took
-// beyond the link's round trip to show what was on its way.
-void NotePace(const Question& q, int64_t lagUs) {
-    int64_t busy = lagUs - QuickestLag();
-    if (busy <= LateUs || q.Unanswered < AskAfterBytes) return;
-    double sample = static_cast<double>(q.Unanswered) * 1e6 / static_cast<double>(busy);
+// An answer to `q` came now: the terminal's pace, where it showed the
+// bytes between its last answer and this one all that time (they had all
+// been sent before the last answer came).
+void NotePace(const Question& q, int64_t nowUs) {
+    if (lastAnswerUs < 0 || q.SentUs > lastAnswerUs || q.After < answeredUpTo + AskAfterBytes) return;
+    if (nowUs - lastAnswerUs <= LateUs) return;  // not slow enough to tell
+    double sample = static_cast<double>(q.After - answeredUpTo) * 1e6 / static_cast<double>(nowUs - lastAnswerUs);
     showRate = showRate <= 0 ? sample : showRate * 0.5 + sample * 0.5;
 }
 
@@ -164,6 +167,7 @@ void LearnTerminal() {
     sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
     paced = pacedFromStart = false;
     answeredUpTo = 0;
+    lastAnswerUs = -1;
     showRate = 0;
     if (LinkSettings.Telnet) LinkSendTelnetCommand(TelnetAskWindowSize);
     Ask(CtermQuery, Asked::Size);
@@ -222,9 +226,10 @@ void LinkSizeNews() {
         if (positionsSeen >= questionsSent) continue;  // an answer to nothing asked
         const Question& q = questions[positionsSeen % MostQuestions];
         LinkTerminalHas(q.After);
+        NotePace(q, LinkNowUs());
         if (q.After > answeredUpTo) answeredUpTo = q.After;
-        NotePace(q, LinkNowUs() - q.SentUs);
-        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs};
+        lastAnswerUs = LinkNowUs();
+        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs, q.After};
         if (pacedFromStart && !paced) {
             // It answers again: paced again.
             paced = true;
@@ -302,15 +307,34 @@ std::string LinkStatusLineBack() {
 
 namespace {
 
-// How long the end waits for music that began up to this long ago.
-constexpr int64_t TuneUs = 3000000;
-
-// The longest the terminal took to show what was sent since `sinceUs`.
-int64_t LongestLagSince(int64_t sinceUs) {
-    int64_t longest = 0;
+// How late the music sent lately reached the terminal, at the most: each
+// string was shown no later than the first answer after it, less the time
+// the terminal took to show what came between them at its pace; the
+// terminal's queue plays the strings in turn, so it ends at most that
+// much later than it would have as sent.
+int64_t MusicLagUs() {
+    const LinkMusicSent* strings = nullptr;
+    unsigned count = LinkMusicSentLately(strings);
     unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
-    for (unsigned i = 0; i < kept; ++i)
-        if (lags[i].SentUs >= sinceUs && lags[i].Us > longest) longest = lags[i].Us;
+    int64_t longest = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const LinkMusicSent& m = strings[i];
+        int64_t reachedUs = -1;
+        for (unsigned k = 0; k < kept; ++k) {
+            const Lag& l = lags[k];
+            if (l.After < m.After || l.SentUs < m.SentUs) continue;
+            // A terminal whose pace was never seen never had a backlog: it
+            // had the string as late as its answers after it were.
+            if (showRate <= 0) {
+                if (l.Us > longest) longest = l.Us;
+                continue;
+            }
+            int64_t showingUs = static_cast<int64_t>(static_cast<double>(l.After - m.After) * 1e6 / showRate);
+            int64_t bound = l.SentUs + l.Us - showingUs;
+            if (reachedUs < 0 || bound < reachedUs) reachedUs = bound;
+        }
+        if (reachedUs - m.SentUs > longest) longest = reachedUs - m.SentUs;
+    }
     return longest;
 }
 
@@ -341,21 +365,21 @@ bool LinkAwaitTerminal(bool stopOnKey) {
     LinkFlushSome();
     LinkWaitFor(LinkNowUs() + (flushUs < GiveUpUs ? flushUs : GiveUpUs), SentOrKey);
     if (KeyCame()) return false;
-    int64_t askedUs = LinkNowUs();
+    int64_t musicLagUs = 0;
     if (answersPosition && !TerminalSilent()) {
         SendPositionQuestion(Asked::Shown);
         const Question& q = questions[(questionsSent - 1) % MostQuestions];
         positionsWanted = questionsSent;
         LinkFlushSome();
         LinkWaitFor(AnswerDueUs(q), SentOrKey);
-        askedUs = LinkNowUs();
         LinkWaitFor(AnswerDueUs(q), ShownOrKey);
         if (KeyCame()) return false;
+        musicLagUs = MusicLagUs();
     }
     // The terminal plays its music in turn: a tune that reached it late
     // (behind a screen it showed slowly) ends that much later than it
     // would have as sent.
-    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(LongestLagSince(askedUs - TuneUs));
+    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(musicLagUs);
     LinkWaitFor(musicEndsUs, KeyCame);
     return !KeyCame();
 }
