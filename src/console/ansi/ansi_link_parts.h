@@ -90,6 +90,13 @@ void LinkWaitFor(int64_t deadlineUs, bool (*done)());
 void LearnTerminal();
 // Something the terminal said may have changed its size.
 void LinkSizeNews();
+// The window is known to have this size now (the platform says so), and
+// what follows a change of size: the notice drawn again, or the program.
+void LinkWindowSize(int columns, int rows);
+void LinkSizeChanged();
+// A frame went out after the link was quiet since quietSinceUs: a terminal
+// whose window says nothing by itself is asked its size (not too often).
+void LinkAskSizeIfIdle(int64_t quietSinceUs);
 // The screen is known to be smaller than 80x25: the notice stands in for
 // the program, whose key waits last until the screen grows.
 bool LinkScreenTooSmall();
@@ -107,7 +114,11 @@ void LinkAskWhatIsShown();
 // the check that stops waiting for answers once one is.
 int64_t LinkPacingCheckUs();
 void LinkCheckPacing(int64_t nowUs);
-// Shows the notice in place of the program's screen (once).
+// The terminal's cursor went elsewhere: taken back to the program's.
+void LinkPutCursorBack();
+// Shows the notice in place of the program's screen, for the window's size
+// and with the program's bottom-row line (again when either changed); the
+// cursor hidden while it stands.
 void LinkShowSizeNotice();
 // The bytes that give the terminal its status line back; empty when the
 // link did not take it away.

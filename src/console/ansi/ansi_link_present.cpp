@@ -19,6 +19,7 @@ AnsiTerminalState shown;
 AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
+int64_t lastFrameUs = 0;  // when the last frame went out
 
 Cell frame[ScreenRows][ScreenColumns];
 
@@ -57,6 +58,7 @@ bool Brighter(const DacEntry (&now)[16], const DacEntry (&was)[16], uint16_t onS
 }  // namespace
 
 void StartLinkPresent() {
+    lastFrameUs = 0;
     AnsiForget(shown);
     sentPaletteKnown = false;
     LinkFrameOwed = false;
@@ -131,7 +133,18 @@ void LinkPresentFrame(bool evenIfBehind) {
     if (out.empty()) return;
     LinkSend(out);
     LinkMarkFrame(out.size());
+    LinkAskSizeIfIdle(lastFrameUs);
+    lastFrameUs = LinkNowUs();
     LinkFlushSome();
+}
+
+void LinkPutCursorBack() {
+    if (!shown.Known) return;
+    shown.CursorKnown = false;
+    std::string out;
+    TextColourMap look = LinkIsCterm ? IdentityColourMap() : FadedTextColours(Palette, FadeDepth::TextColours);
+    AnsiUpdate(shown, frame, CursorColumn(), CursorRow(), look, out);
+    LinkSend(out);
 }
 
 std::string LinkResetText() {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console/ansi/ansi_link_parts.h"
+#include "console/alarms.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/ansi/cterm_detect.h"
 #include "console/ansi/telnet.h"
@@ -60,8 +61,16 @@ int rows = 0;
 bool answersPosition = false;
 // The status line's type to give back at the end (-1: the link left it).
 int statusTypeBack = -1;
-// The notice is what the terminal shows.
+// The notice is what the terminal shows, drawn for this size and with this
+// line of the program's bottom row.
 bool noticeShown = false;
+int noticeColumns = 0, noticeRows = 0;
+std::string noticeBottomLine;
+// The cursor was hidden for the notice: shown again with the program.
+bool cursorHidden = false;
+// The last size question (-1: none yet), for a link whose window tells
+// nothing by itself.
+int64_t lastSizeAskUs = -1;
 int64_t recheckAtUs = -1;
 unsigned positionsWanted = 0;
 // The window-size reports already taken.
@@ -149,11 +158,15 @@ void Ask(const std::string& before, Asked what) {
 }
 
 // Centred on a screen of `width` columns; the same words as the terminal's.
-void NoticeLine(std::string& out, int row, int width, const std::string& text) {
-    int length = static_cast<int>(text.size());
-    int column = width > length ? (width - length) / 2 + 1 : 1;
+// Never the screen's last cell (a terminal that wraps at once would scroll).
+void NoticeLine(std::string& out, int row, int width, int height, const std::string& text) {
+    int room = row == height ? width - 1 : width;
+    if (room <= 0) return;
+    std::string shown = text.substr(0, static_cast<size_t>(room));
+    int length = static_cast<int>(shown.size());
+    int column = room > length ? (room - length) / 2 + 1 : 1;
     out += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    out += text.substr(0, static_cast<size_t>(width > 0 ? width : 0));
+    out += shown;
 }
 
 }  // namespace
@@ -162,8 +175,9 @@ void LearnTerminal() {
     columns = rows = 0;
     answersPosition = false;
     statusTypeBack = -1;
-    noticeShown = false;
+    noticeShown = cursorHidden = false;
     recheckAtUs = -1;
+    lastSizeAskUs = -1;
     sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
     paced = pacedFromStart = false;
     answeredUpTo = 0;
@@ -244,9 +258,41 @@ void LinkSizeNews() {
     }
     // Frames went out while the terminal was asked: asked again after them.
     if (more && paced && LinkUp) LinkMarkFrame(AskAfterBytes);
-    // The wait shows the notice, or the program again once it fits.
-    if (LinkScreenTooSmall() != noticeShown && LinkUp) LinkFrameOwed = true;
-    if (!LinkScreenTooSmall()) noticeShown = false;
+    LinkSizeChanged();
+}
+
+void LinkSizeChanged() {
+    // The wait shows the notice (again, for the size the window has now),
+    // or the program again once it fits.
+    bool small = LinkScreenTooSmall();
+    if (small && (!noticeShown || columns != noticeColumns || rows != noticeRows) && LinkUp) LinkFrameOwed = true;
+    if (!small && noticeShown && LinkUp) LinkFrameOwed = true;
+    if (!small) noticeShown = false;
+    if (!small && cursorHidden && LinkUp) {
+        LinkSend(AnsiCursorShow);
+        cursorHidden = false;
+    }
+}
+
+void LinkWindowSize(int windowColumns, int windowRows) {
+    if (windowColumns <= 0 || windowRows <= 0) return;
+    columns = windowColumns;
+    rows = windowRows;
+    LinkSizeChanged();
+}
+
+void LinkAskSizeIfIdle(int64_t quietSinceUs) {
+    // The window's size comes by itself from a terminal of ours (SIGWINCH)
+    // and from a telnet client that reports it (NAWS); any other terminal
+    // that answers is asked after a frame that ends a quiet spell.
+    if (!answersPosition || !LinkUp || LinkSettings.LocalTerminal || LinkTelnet().WindowSizes > 0) return;
+    int64_t now = LinkNowUs();
+    if (now - quietSinceUs < RecheckUs || (lastSizeAskUs >= 0 && now - lastSizeAskUs < RecheckUs)) return;
+    if (QuestionOut(Asked::Size)) return;
+    SendPositionQuestion(Asked::Size);
+    lastSizeAskUs = now;
+    // The question took the cursor to the far corner: back where it was.
+    LinkPutCursorBack();
 }
 
 bool LinkScreenTooSmall() { return columns > 0 && rows > 0 && (columns < ScreenColumns || rows < ScreenRows); }
@@ -261,6 +307,7 @@ void LinkRecheckSize(int64_t nowUs) {
     recheckAtUs = nowUs + RecheckUs;
     if (QuestionOut(Asked::Size)) return;  // the last is not answered yet
     SendPositionQuestion(Asked::Size);
+    lastSizeAskUs = nowUs;
     LinkFlushSome();
 }
 
@@ -280,23 +327,41 @@ void LinkCheckPacing(int64_t nowUs) {
 }
 
 void LinkShowSizeNotice() {
-    if (noticeShown) return;
+    std::string bottom(BottomLineText());
+    if (noticeShown && noticeColumns == columns && noticeRows == rows && noticeBottomLine == bottom) return;
     std::string out = "\033[0m";
     if (LinkIsCterm) out += AnsiPaletteReset();
+    out += AnsiCursorHide;
     out += "\033[2J";
-    int top = rows / 2 - 1;
-    if (top < 1) top = 1;
-    NoticeLine(out, top, columns, "vornapp needs a window of at least");
-    NoticeLine(out, top + 1, columns, "80 columns and 25 rows.");
-    NoticeLine(out, top + 2, columns,
-               "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.");
-    NoticeLine(out, top + 3, columns, "Please make it larger.");
+    const std::string lines[] = {
+        "vornapp needs a window of at least",
+        "80 columns and 25 rows.",
+        "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
+        "Please make it larger.",
+    };
+    constexpr int Lines = 4;
+    // The program's notice (a minute left, the time up) on the last row.
+    int free = bottom.empty() ? rows : rows - 1;
+    if (free >= Lines) {
+        int top = free / 2 - 1;
+        if (top < 1) top = 1;
+        if (top + Lines - 1 > free) top = free - Lines + 1;
+        for (int i = 0; i < Lines; ++i) NoticeLine(out, top + i, columns, rows, lines[i]);
+    } else {
+        // Too small even for the notice: what fits, the size first.
+        const int order[] = {2, 0, 1, 3};
+        for (int i = 0; i < free; ++i) NoticeLine(out, i + 1, columns, rows, lines[order[i]]);
+    }
+    if (!bottom.empty()) NoticeLine(out, rows, columns, rows, bottom);
     out += "\033[H";
     LinkSend(out);
     LinkAskWhatIsShown();
     LinkFlushSome();
     LinkForgetScreen();
-    noticeShown = true;
+    noticeShown = cursorHidden = true;
+    noticeColumns = columns;
+    noticeRows = rows;
+    noticeBottomLine = bottom;
     recheckAtUs = LinkNowUs() + RecheckUs;
 }
 

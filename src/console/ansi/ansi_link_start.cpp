@@ -135,6 +135,7 @@ bool LinkActOnSignals() {
     if (signals.HangUp) LinkCarrierLost();
     if (signals.EndStatus != 0)
         EndLinkOnSignal(signals.EndStatus, "signal " + std::to_string(signals.EndStatus - 128));
+    if (signals.Columns > 0 && signals.Rows > 0) LinkWindowSize(signals.Columns, signals.Rows);
     if (signals.Break) {
         hostInterrupt = true;
         SetEndReason("signal 2");
