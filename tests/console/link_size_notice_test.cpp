@@ -109,3 +109,33 @@ TEST(SizeNotice, ItFollowsTheWindowThroughEverySize) {
     EXPECT_NE(script.AllSent.find(AnsiCursorShow, lastNotice), std::string::npos);
     EXPECT_NE(script.AllSent.find("No Choice Was Made", lastNotice), std::string::npos);
 }
+
+// A terminal whose window says nothing by itself (no NAWS, not ours) is
+// asked its size after a frame that ends a quiet spell: a shrink in the
+// middle of the run brings the notice, a growth the program again.
+TEST(SizeNotice, AShrinkIsNoticedWithoutWindowReports) {
+    LinkScript script;
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    script.Caller = &caller;
+    script.Input.push_back({3000000, "\r"});
+    script.Input.push_back({10000000, "\033[B"});
+    script.Input.push_back({20000000, "\033"});
+    script.OnWrite = [&](const std::string&) {
+        int64_t now = HeadlessNowUs();
+        caller.WindowRows = now >= 9000000 && now < 14000000 ? 24 : 25;
+    };
+    UseScriptedLink(script);
+    int status = -1;
+    try {
+        RunMainMenu();
+    } catch (const ProgramEnded& ended) {
+        status = ended.Status;
+    }
+    EndScriptedLink();
+    EXPECT_EQ(status, 0);
+    size_t notice = script.AllSent.find("This one has 80 columns and 24 rows.");
+    ASSERT_NE(notice, std::string::npos) << "the shrink noticed";
+    EXPECT_NE(script.AllSent.find("No Choice Was Made", notice), std::string::npos) << "the program again";
+    EXPECT_EQ(caller.Scrolls, 0);
+}
