@@ -113,6 +113,12 @@ int RunDoor(const CommandLine& commandLine) {
     RemoveStaleSaveFiles();
     SetSaveFolderRemake(RemakeCallerFolder);
     SetSaveFailureReport(ReportSaveFailure);
+    // From here the caller's screen is the program's: the door's own lines
+    // (a failed save's) go to the log alone where standard error is that
+    // screen too. A refusal above comes before anything reaches the caller.
+    bool errorOnScreen = DoorErrorIsCallersScreen(caller.OnSocket ? caller.Socket : 0) ||
+                         (!caller.OnSocket && DoorErrorIsCallersScreen(1));
+    if (errorOnScreen) DoorSilenceStandardError();
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);
