@@ -133,3 +133,41 @@ TEST(SlowTerminal, TheFadeTheMenuTheChirpsAndTheHoldKeepTheCallersTime) {
                     Seconds(heldUs));
     }
 }
+
+// A terminal whose answers stop coming for a while (then come, late) is
+// no longer waited for meanwhile, and is paced again once it answers: the
+// link asks it again after the frames that follow.
+TEST(SlowTerminal, ATerminalThatAnswersAgainIsPacedAgain) {
+    LinkScript script;
+    ModelTerminal caller;
+    ModelReset(caller, WrapRule::AtOnce);
+    caller.Cterm = true;
+    caller.ScrollUpCommand = true;
+    script.Caller = &caller;
+    script.Capacity = 1 << 20;
+    script.Input.push_back({3000000, "\r"});
+    script.Input.push_back({25000000, "\033[B"});
+    script.Input.push_back({25100000, "\r"});
+    script.HangUpUs = 30000000;
+    size_t askedLate = 0;
+    script.OnWrite = [&](const std::string& chunk) {
+        int64_t now = HeadlessNowUs();
+        // What the terminal is sent from 2 s to 7 s it answers 12 s late.
+        script.AnswerAfterUs = now >= 2000000 && now < 7000000 ? 12000000 : 1000;
+        // A question after a frame (not the size question, after the far corner).
+        if (now < 25000000) return;
+        for (size_t at = chunk.find("\033[6n"); at != std::string::npos; at = chunk.find("\033[6n", at + 1))
+            if (at < 10 || chunk.compare(at - 10, 10, "\033[255;255H") != 0) ++askedLate;
+    };
+    UseScriptedLink(script);
+    int status = -1;
+    try {
+        RunMainMenu();
+    } catch (const ProgramEnded& ended) {
+        status = ended.Status;
+    }
+    EndScriptedLink();
+    EXPECT_EQ(status, 129);
+    EXPECT_NE(script.AllSent.find("VRN_DDEV"), std::string::npos) << "the echo list drawn";
+    EXPECT_GE(askedLate, 1u) << "asked again after the answers came back";
+}
