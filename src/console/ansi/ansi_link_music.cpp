@@ -17,9 +17,13 @@ LinkMusicSent sent[MostKept];
 unsigned sentCount = 0;
 
 void Change(int hz) {
+    // A tune that begins after the last has played (as sent) is a new one:
+    // the strings of the last are of no more account.
+    bool newTune = follower.QueueEndUs < LinkNowUs();
     std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
     LinkSend(music);
+    if (newTune) sentCount = 0;
     sent[sentCount++ % MostKept] = {LinkNowUs(), LinkBytesQueued()};
     LinkFlushSome();
 }

@@ -153,8 +153,8 @@ void LinkFlushMusic();
 // after another, so a tune held up that long ends that much later). 0 on
 // a terminal without music.
 int64_t LinkMusicLeftUs(int64_t lagUs = 0);
-// The music strings sent lately (up to 64, in no order): when each went,
-// and the bytes queued with it.
+// The music strings of the tune sent last (up to its last 64, in no
+// order): when each went, and the bytes queued with it.
 struct LinkMusicSent {
     int64_t SentUs;
     uint64_t After;

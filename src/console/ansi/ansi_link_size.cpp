@@ -433,7 +433,7 @@ bool LinkAwaitTerminal(bool stopOnKey) {
     int64_t musicLagUs = 0;
     if (answersPosition && !TerminalSilent()) {
         SendPositionQuestion(Asked::Shown);
-        const Question& q = questions[(questionsSent - 1) % MostQuestions];
+        const Question q = questions[(questionsSent - 1) % MostQuestions];
         positionsWanted = questionsSent;
         LinkFlushSome();
         LinkWaitFor(AnswerDueUs(q), SentOrKey);
