@@ -7,6 +7,7 @@
 // when the caller has it, typed ahead or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,6 +126,13 @@ TEST(SlowTerminal, TheFadeTheMenuTheChirpsAndTheHoldKeepTheCallersTime) {
         SlowRun run = RunSlowCaller(c.ShowsBytesPerSecond, enterUs, quitUs, c.RealClock);
         EXPECT_EQ(run.Status, 0);
         ASSERT_EQ(run.Chirps.size(), 12u) << "every chirp heard";
+        // As one tune: none held back behind a screen the terminal still
+        // had to show (the chirps come 131 ms apart, a little more where
+        // the line carries their bytes slower than they play).
+        int64_t longestGapUs = 0;
+        for (size_t i = 1; i < run.Chirps.size(); ++i)
+            longestGapUs = std::max(longestGapUs, run.Chirps[i].OnUs - run.Chirps[i - 1].OnUs);
+        EXPECT_LE(longestGapUs, 300000) << "a chirp apart from the others";
         const int64_t lastChirpEndUs = run.Chirps.back().OnUs + run.Chirps.back().LengthUs;
         const int64_t heldUs = run.EndedUs - lastChirpEndUs;
         EXPECT_GE(heldUs, HoldUs) << "the hold after the last chirp the caller heard";
