@@ -22,10 +22,15 @@ std::string FlowFileStem(const FtnAddress& node) {
     return stem;
 }
 
-bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why) {
+std::string NetmailFlowFileName(const FtnAddress& node, OutboundFlavour flavour) {
+    return FlowFileStem(node) + (flavour == OutboundFlavour::Hold ? ".hut" : ".out");
+}
+
+bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why,
+                     OutboundFlavour flavour) {
     const std::string stem = FlowFileStem(letter.To);
     const std::string busy = PathIn(outbound, stem + ".bsy");
-    const std::string out = PathIn(outbound, stem + ".out");
+    const std::string out = PathIn(outbound, NetmailFlowFileName(letter.To, flavour));
     const std::string pid = std::to_string(NetmailProcessId());
     const std::string fresh = PathIn(outbound, stem + ".vornapp-" + pid + ".tmp");
 
