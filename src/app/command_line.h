@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hub/hub_command.h"
+
 enum class ProgramAction { Run, Help, Version };
 
 struct CommandLine {
@@ -28,6 +30,10 @@ struct CommandLine {
     // Door mode: the tosser's inbound, where each save drops the
     // application as a netmail packet (empty: none).
     std::string Inbound;
+    // The hub's mode: the applications that arrived, listed and answered
+    // (on the screen, or for a script with --list or --assign).
+    bool Hub = false;
+    HubCommand HubJob;
 };
 
 // Status of a run that was given a bad command line.

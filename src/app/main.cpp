@@ -7,6 +7,7 @@
 #include "door/door_log.h"
 #include "door/door_mode.h"
 #include "app/main_menu.h"
+#include "app/hub_mode.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
 #include "netmail/netmail_queue.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (commandLine.Door) return RunDoor(commandLine);
+    if (commandLine.Hub) return RunHubMode(commandLine);
     if (!commandLine.Outbound.empty()) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
