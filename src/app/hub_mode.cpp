@@ -3,10 +3,20 @@
 #include <cstdio>
 
 #include "hub/hub_command.h"
+#include "hub/hub_screen.h"
+#include "screens/review.h"
 
-int RunHubMode(const CommandLine& commandLine) {
-    const HubCommand& hub = commandLine.HubJob;
-    if (hub.List || hub.Assign) return RunHubCommand(hub, stdout, stderr);
-    std::fputs("vornapp: the hub's screen is not built in yet: use --list or --assign\n", stderr);
-    return UsageStatus;
+bool HubModeForScripts(const CommandLine& commandLine) {
+    return commandLine.HubJob.List || commandLine.HubJob.Assign;
 }
+
+int RunHubForScripts(const CommandLine& commandLine) { return RunHubCommand(commandLine.HubJob, stdout, stderr); }
+
+bool HubScreenCanStart(const CommandLine& commandLine) {
+    std::string why;
+    if (CheckHubFolders(commandLine.HubJob, why)) return true;
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return false;
+}
+
+void RunHubScreenMode(const CommandLine& commandLine) { RunHubScreen(commandLine.HubJob, ShowReview); }

@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
         break;
     }
     if (commandLine.Door) return RunDoor(commandLine);
-    if (commandLine.Hub) return RunHubMode(commandLine);
-    if (!commandLine.Outbound.empty()) {
+    if (commandLine.Hub && HubModeForScripts(commandLine)) return RunHubForScripts(commandLine);
+    if (commandLine.Hub && !HubScreenCanStart(commandLine)) return UsageStatus;
+    if (!commandLine.Outbound.empty() && !commandLine.Hub) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
             std::fprintf(stderr, "%s\n", why.c_str());
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
     if (!StandardStreamsAreTerminals()) {
         std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
         return 1;
+    }
+    if (commandLine.Hub) {
+        UseBackend(ChooseLocalDevice(commandLine));
+        RunHubScreenMode(commandLine);
     }
     if (!commandLine.Outbound.empty()) std::atexit(SayWhatWasQueued);
     RemoveStaleSaveFiles();
