@@ -1,5 +1,6 @@
 #include "hub/hub_screen.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,8 @@ std::string StateText(const HubApplication& application) {
 }
 
 std::string ListRow(const HubApplication& application) {
-    return Cell(application.Date.substr(0, 10), 10) + ' ' + Cell(ApplicantBbsName(application), 17) + ' ' +
-           Cell(ApplicantName(application), 14) + ' ' + Cell(CityAndState(application), 12) + ' ' +
+    return Cell(application.Date.substr(0, 10), 10) + ' ' + Cell(ApplicantBbsName(application), 16) + ' ' +
+           Cell(ApplicantName(application), 14) + ' ' + Cell(CityAndState(application), 13) + ' ' +
            Cell(FromText(application), 12) + ' ' + Cell(StateText(application), 6);
 }
 
@@ -119,7 +120,7 @@ void DrawList(const std::vector<HubApplication>& applications, int top, int curr
 int RunList(const std::vector<HubApplication>& applications, const std::vector<std::string>& skipped, int& current) {
     DrawFrame(HubTitle());
     Put(ListColumn, 3,
-        Cell("Arrived", 11) + Cell("BBS", 18) + Cell("Sysop", 15) + Cell("City", 13) + Cell("From", 13) + "State",
+        Cell("Arrived", 11) + Cell("BBS", 17) + Cell("Sysop", 15) + Cell("City", 14) + Cell("From", 13) + "State",
         TitleAttr);
     DrawBox(ListTop, ListRows);
     std::string help = std::to_string(applications.size()) + (applications.size() == 1 ? " application" : " applications");
@@ -220,30 +221,45 @@ void ShowRefusal(const std::string& why) {
     ReadKey();
 }
 
+// A text over as many rows as it needs from `row` on, from column 3, a
+// long one broken after a comma or a slash where it has one; the next row.
+int PutWrapped(int row, std::string_view text, uint8_t attr) {
+    constexpr size_t Width = ScreenColumns - 2;
+    do {
+        size_t piece = std::min(Width, text.size());
+        if (piece < text.size()) {
+            size_t mark = text.substr(0, Width).find_last_of(",/");
+            if (mark != std::string_view::npos && mark > 0) piece = mark + 1;
+        }
+        Put(3, row++, text.substr(0, piece), attr);
+        text.remove_prefix(piece);
+    } while (!text.empty() && row <= ScreenRows);
+    return row;
+}
+
 void ShowAssigned(const HubApplication& application, const HubCommand& command, const AssignResult& result,
                   bool inReply) {
     DrawFrame(result.Address + " given to " + ApplicantName(application));
-    Put(3, 3, "Added to the segment, " + command.Files.Segment + ":", TitleAttr);
-    Put(3, 4, result.SegmentLine, ItemAttr);
-    Put(3, 6, "Added to binkd's node file, " + command.Files.BinkdNodes + ":", TitleAttr);
-    Put(3, 7, result.NodeLine, ItemAttr);
+    int row = PutWrapped(3, "Added to the segment, " + command.Files.Segment + ":", TitleAttr);
+    row = PutWrapped(row, result.SegmentLine, ItemAttr) + 1;
+    row = PutWrapped(row, "Added to binkd's node file, " + command.Files.BinkdNodes + ":", TitleAttr);
+    row = PutWrapped(row, result.NodeLine, ItemAttr) + 1;
     if (result.DoorReply) {
-        Put(3, 9, "The reply is written to " + result.Reply, TitleAttr);
-        Put(3, 10, "Send it to the caller by your board's own mail.", ItemAttr);
+        row = PutWrapped(row, "The reply is written to " + result.Reply, TitleAttr);
+        row = PutWrapped(row, "Send it to the caller by your board's own mail.", ItemAttr) + 1;
     } else {
-        Put(3, 9, "The reply is held for " + FtnAddressText(application.Message.From) + " in", TitleAttr);
-        Put(3, 10, result.Reply, ItemAttr);
+        row = PutWrapped(row, "The reply is held for " + FtnAddressText(application.Message.From) + " in", TitleAttr);
+        row = PutWrapped(row, result.Reply, ItemAttr) + 1;
     }
-    Put(3, 12, "Session password:", TitleAttr);
-    Put(21, 12, result.Password, PasswordAttr);
-    if (inReply) {
-        Put(3, 13, "It is in the reply: " + PasswordInReplyWarning() + ".", ItemAttr);
-    } else if (!result.VoicePhone.empty()) {
-        Put(3, 13, "Give it to " + ApplicantName(application) + " by telephone: " + result.VoicePhone, ItemAttr);
-    } else {
-        Put(3, 13, "Give it to " + ApplicantName(application) + " by telephone (the letter has no number).",
-            ItemAttr);
-    }
+    Put(3, row, "Session password:", TitleAttr);
+    Put(21, row++, result.Password, PasswordAttr);
+    if (inReply)
+        PutWrapped(row, "It is in the reply: " + PasswordInReplyWarning() + ".", ItemAttr);
+    else if (!result.VoicePhone.empty())
+        PutWrapped(row, "Give it to " + ApplicantName(application) + " by telephone: " + result.VoicePhone, ItemAttr);
+    else
+        PutWrapped(row, "Give it to " + ApplicantName(application) + " by telephone (the letter has no number).",
+                   ItemAttr);
     TextAttr = ItemAttr;
     PressEnterPrompt();
 }

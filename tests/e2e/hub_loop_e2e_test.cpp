@@ -202,14 +202,19 @@ protected:
         return true;
     }
 
+    void Apply(std::string& msgid);
+    // The hub's screen in a pty: the application read, given 77:3640/5.
+    void AssignOnScreen(const std::vector<std::string>& extra);
+
     FtnJudges judges;
     std::string root, directory, scratch, segment, nodes;
     pid_t secureHub = -1;
     PtyTerminal term;
 };
 
-TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
-    // The applicant saves; his binkd polls; the hub's crashmail tosses.
+// The applicant saves; his binkd polls; the hub's crashmail tosses. The
+// application's MSGID.
+void HubLoop::Apply(std::string& msgid) {
     PtyOptions options = VornappOptions(80, 25, directory);
     options.Args = {"--outbound", judges.Outbound()};
     std::string why;
@@ -221,10 +226,14 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     std::cout << "--- the first poll and the hub's toss\n" << judges.Logs();
     std::vector<TossedMessage> netmail = judges.Netmail();
     ASSERT_EQ(netmail.size(), 1u) << judges.Logs();
-    std::string msgid;
     for (const std::string& kludge : netmail[0].Kludges)
         if (kludge.rfind("MSGID: ", 0) == 0) msgid = kludge.substr(7);
     ASSERT_FALSE(msgid.empty());
+}
+
+TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
+    std::string msgid, why;
+    ASSERT_NO_FATAL_FAILURE(Apply(msgid));
 
     // The hub lists it and gives it 77:3640/5.
     Ran list = Hub({"--list"});
@@ -311,5 +320,61 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     EXPECT_EQ(FileBytes(root + "/hub/inbound/hello.txt"), "from the new node\n") << hubLog;
     EXPECT_FALSE(std::filesystem::exists(root + "/hub/insecure/hello.txt"));
 }
+
+void HubLoop::AssignOnScreen(const std::vector<std::string>& extra) {
+    std::string msgid;
+    ASSERT_NO_FATAL_FAILURE(Apply(msgid));
+    PtyTerminal hub;
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = HubArgs();
+    options.Args.insert(options.Args.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(hub.Start(options)) << hub.Error();
+    ASSERT_TRUE(hub.WaitForText("The Quiet Harbor", Timeout, 5)) << DescribeScreen(hub);
+    ASSERT_TRUE(hub.WaitForText("1 application", Timeout, 23)) << DescribeScreen(hub);
+    std::cout << "--- the hub's list\n" << hub.ScreenText() << "\n";
+    hub.SendKey(PtyKey::Enter);
+    // The review's two pages, each ended at its prompt.
+    ASSERT_TRUE(hub.WaitForText("Your BBS Name:      The Quiet Harbor", Timeout, 2)) << DescribeScreen(hub);
+    ASSERT_TRUE(WaitForPromptAnimating(hub, Timeout)) << DescribeScreen(hub);
+    hub.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(hub.WaitForText("I want these echo's turned on!", Timeout, 1)) << DescribeScreen(hub);
+    ASSERT_TRUE(WaitForPromptAnimating(hub, Timeout)) << DescribeScreen(hub);
+    hub.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(hub.WaitForText("A    assign a node number", Timeout, 12)) << DescribeScreen(hub);
+    hub.Send("a");
+    ASSERT_TRUE(hub.WaitForText("Node number (1-32767", Timeout, 15)) << DescribeScreen(hub);
+    hub.Send("5\r");
+    ASSERT_TRUE(hub.WaitForText("Extra flags", Timeout, 16)) << DescribeScreen(hub);
+    hub.Send("IBN\r");
+    ASSERT_TRUE(hub.WaitForText("Put the password in the reply?", Timeout, 17)) << DescribeScreen(hub);
+    hub.Send("n");
+    ASSERT_TRUE(hub.WaitForText("Give it to Alex Sampleton by telephone: 1-214-555-1000", Timeout, 14))
+        << DescribeScreen(hub);
+    std::cout << "--- the assignment on the hub's screen\n" << hub.ScreenText() << "\n";
+    EXPECT_EQ(hub.RowText(1).substr(0, 35), " 77:3640/5 given to Alex Sampleton ");
+    // The segment's line over two rows, broken after a comma.
+    EXPECT_EQ(hub.RowText(4).substr(0, 80),
+              "  ,5,The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600,CM,XA,    ");
+    EXPECT_EQ(hub.RowText(5).substr(0, 16), "  V32b,V42b,IBN ");
+    const std::string password = hub.Text(21, 13, 8);
+    EXPECT_EQ(FileBytes(nodes), "node 77:3640/5@vornnet - " + password + "\n");
+    EXPECT_NE(FileBytes(segment).find(
+                  ",5,The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600,CM,XA,V32b,V42b,IBN\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(root + "/hub/outbound/0e38270f.hut"));
+    ASSERT_TRUE(WaitForPromptAnimating(hub, Timeout)) << DescribeScreen(hub);
+    hub.SendKey(PtyKey::Enter);
+    ASSERT_TRUE(hub.WaitForText("answered: node 5", Timeout, 7)) << DescribeScreen(hub);
+    hub.SendKey(PtyKey::Escape);
+    ASSERT_TRUE(hub.WaitForText("node 5", Timeout, 5)) << DescribeScreen(hub);
+    hub.SendKey(PtyKey::Escape);
+    ExitResult end = hub.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited) << DescribeScreen(hub);
+    EXPECT_EQ(end.Code, 0);
+}
+
+TEST_F(HubLoop, AssignedOnTheTerminalsScreen) { AssignOnScreen({}); }
+
+TEST_F(HubLoop, AssignedOnAnAnsiBbsScreen) { AssignOnScreen({"--ansi-bbs"}); }
 
 }  // namespace

@@ -45,11 +45,11 @@ TEST_F(HubScreenTest, TheListNewestFirstWithTheBarOnTheFirst) {
     ASSERT_TRUE(RunUntilWaiting(""));
     std::cout << ScreenDump();
     EXPECT_EQ(ScreenRowTrimmed(1), " Vorn Net hub: Harbor Light BBS, 77:3640/1, applications");
-    EXPECT_EQ(ScreenRowTrimmed(3).substr(0, 36), "  Arrived    BBS               Sysop");
+    EXPECT_EQ(ScreenRowTrimmed(3).substr(0, 35), "  Arrived    BBS              Sysop");
     EXPECT_EQ(ScreenRowText(5).substr(2, 76),
-              "2027-01-05 (not a vornapp le Cy Plain                    77:3640/9999 new   ");
+              "2027-01-05 (not a vornapp l Cy Plain                     77:3640/9999 new   ");
     EXPECT_EQ(ScreenRowText(6).substr(2, 76),
-              "2027-01-04 The Quiet Harbor  Alex Sampleton Millbrook, T 77:3640/9999 new   ");
+              "2027-01-04 The Quiet Harbor Alex Sampleton Millbrook, TX 77:3640/9999 new   ");
     EXPECT_EQ(AttrAt(3, 5), 0x70) << "the bar";
     EXPECT_EQ(AttrAt(3, 6), 0x07);
     EXPECT_EQ(CharAt(2, 4), 218);
