@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 
 struct ApplicationLetter {
     // The letter is one the save writes: its name, BBS name and nodelist

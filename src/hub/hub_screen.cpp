@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/settings.h"
 #include "console/console.h"
 #include "hub/segment_line.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"
