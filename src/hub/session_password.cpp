@@ -1,9 +1,13 @@
-#include "hub/session_password.h"
-
+// rand_s, the system's random source on Windows, is declared only when
+// asked for before the C library's headers come in.
 #ifdef _WIN32
 #define _CRT_RAND_S
 #include <stdlib.h>
-#else
+#endif
+
+#include "hub/session_password.h"
+
+#ifndef _WIN32
 #include <sys/random.h>
 
 #include <cerrno>
