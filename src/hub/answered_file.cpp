@@ -18,9 +18,9 @@ std::map<std::string, int> ReadAnswered(std::string_view bytes) {
                                                                                       : tab2 - tab - 1);
         int node = 0;
         bool digits = !number.empty() && number.size() <= 5;
-        for (char ch : number) {
-            if (ch < '0' || ch > '9') digits = false;
-            else node = node * 10 + (ch - '0');
+        for (size_t i = 0; digits && i < number.size(); ++i) {
+            if (number[i] < '0' || number[i] > '9') digits = false;
+            else node = node * 10 + (number[i] - '0');
         }
         if (digits && node > 0) answered[std::string(line.substr(0, tab))] = node;
     }

@@ -99,9 +99,9 @@ std::set<int> SegmentNodes(std::string_view segment) {
         number = number.substr(0, number.find(','));
         int value = 0;
         bool digits = !number.empty() && number.size() <= 5;
-        for (char ch : number) {
-            if (ch < '0' || ch > '9') digits = false;
-            else value = value * 10 + (ch - '0');
+        for (size_t i = 0; digits && i < number.size(); ++i) {
+            if (number[i] < '0' || number[i] > '9') digits = false;
+            else value = value * 10 + (number[i] - '0');
         }
         if (digits) nodes.insert(value);
     }

@@ -106,6 +106,14 @@ TEST_F(HubScreenTest, ARefusedNumberSaysWhyAndTouchesNothing) {
     EXPECT_EQ(Files(), before);
 }
 
+TEST_F(HubScreenTest, CtrlBreakWhileANumberIsTypedEndsWithNothingWritten) {
+    const auto before = Files();
+    HeadlessBreakAt(5000);
+    EXPECT_FALSE(RunUntilWaiting(Down + "\r" + "a" + "5"));
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(Files(), before);
+}
+
 TEST_F(HubScreenTest, APlainLetterIsShownAsText) {
     ASSERT_TRUE(RunUntilWaiting("\r"));
     EXPECT_EQ(pagesShownFor, "");

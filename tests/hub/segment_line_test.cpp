@@ -75,7 +75,7 @@ TEST(HubFiles, HeldMailAndAnsweredNames) {
 TEST(HubFiles, AnsweredLinesReadBack) {
     std::string bytes = AnsweredLine("77:3640/9999 6e1f2a3b", 5, "2027-01-04") + AnsweredLine("door:42", 6, "2027-01-04");
     EXPECT_EQ(bytes, "77:3640/9999 6e1f2a3b\t5\t2027-01-04\r\ndoor:42\t6\t2027-01-04\r\n");
-    bytes += "garbage\n\tx\t\nkey\t0\t\nkey\t123456\t\nkey\tx1\t\ntabless 7\nlast\t7";
+    bytes += "garbage\n\tx\t\nkey\t0\t\nkey\t123456\t\nkey\tx1\t\nkey\t2027642645/99 1\ntabless 7\nlast\t7";
     auto answered = ReadAnswered(bytes);
     EXPECT_EQ(answered, (std::map<std::string, int>{{"77:3640/9999 6e1f2a3b", 5}, {"door:42", 6}, {"last", 7}}));
 }
