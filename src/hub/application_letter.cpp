@@ -4,6 +4,7 @@
 
 #include "appfile/application_file.h"
 #include "appfile/letter_layout.h"
+#include "hub/segment_line.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ void CityStateZip(std::string_view text, AnswersRecord& a) {
     if (dash != std::string_view::npos) a.ZipPlus4 = std::string(zip.substr(dash + 1));
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t at = 0;
-    for (;;) {
-        size_t comma = line.find(',', at);
-        fields.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-        if (comma == std::string_view::npos) return fields;
-        at = comma + 1;
-    }
-}
-
 // Where the save's line has its XA flag, which it always writes after the
 // speed and the CM field: counted from the right, since an answer with a
 // comma in it makes more fields before it. 0 when it is not there.
@@ -88,7 +78,7 @@ std::string WithoutCommas(std::string_view text) {
 }  // namespace
 
 std::string LetterNodelistLine(const ApplicationLetter& letter) {
-    std::vector<std::string_view> fields = Fields(letter.NodelistLine);
+    std::vector<std::string_view> fields = NodelistFields(letter.NodelistLine);
     size_t xa = XaField(fields);
     if (!letter.Recognised || xa == 6 || xa == 0) return letter.NodelistLine;
     const AnswersRecord& a = letter.Answers;
@@ -105,7 +95,7 @@ std::string LetterNodelistLine(const ApplicationLetter& letter) {
 namespace {
 
 void FromNodelistLine(std::string_view line, AnswersRecord& a) {
-    std::vector<std::string_view> fields = Fields(line);
+    std::vector<std::string_view> fields = NodelistFields(line);
     size_t xa = XaField(fields);
     if (xa == 0) return;
     a.ModemSpeed = std::string(fields[xa - 2]);

@@ -5,17 +5,6 @@
 
 namespace {
 
-std::vector<std::string> Fields(std::string_view line) {
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;) {
-        size_t comma = line.find(',', at);
-        fields.emplace_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-        if (comma == std::string_view::npos) return fields;
-        at = comma + 1;
-    }
-}
-
 // Control bytes and DEL dropped, blanks at the ends gone, the rest made "_".
 std::string NodelistField(std::string_view text) {
     std::string kept;
@@ -43,9 +32,20 @@ bool SameWord(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::vector<std::string_view> NodelistFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t at = 0;
+    for (;;) {
+        size_t comma = line.find(',', at);
+        fields.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+        if (comma == std::string_view::npos) return fields;
+        at = comma + 1;
+    }
+}
+
 std::string SegmentLine(int node, std::string_view letterLine, std::string_view extraFlags) {
     static const char* const Fallbacks[5] = {"Unknown", "Unknown", "Unknown", "-Unpublished-", "300"};
-    std::vector<std::string> fields = Fields(letterLine);
+    std::vector<std::string_view> fields = NodelistFields(letterLine);
     fields.resize(std::max<size_t>(fields.size(), 5));
     std::string line = "," + std::to_string(node);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -71,7 +71,7 @@ bool CheckExtraFlags(std::string_view flags, std::string& why) {
         }
     }
     if (flags.empty()) return true;
-    for (const std::string& flag : Fields(flags)) {
+    for (std::string_view flag : NodelistFields(flags)) {
         if (flag.empty()) {
             why = "the flags have an empty one (two commas together, or one at an end)";
             return false;

@@ -7,8 +7,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int MostNodeNumber = 32767;
+
+// A nodelist line's fields, split at every comma.
+std::vector<std::string_view> NodelistFields(std::string_view line);
 
 // The new node's line, without its line end: ",<node>," and the letter's
 // nodelist line, then the extra flags. Every blank in a field is made "_";

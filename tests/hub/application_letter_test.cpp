@@ -9,20 +9,9 @@
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"
-#include "hub_fixture.h"
+#include "hub_folders.h"
 
 namespace {
-
-// The letter as the save writes it for the answers.
-std::string SavedLetter(const AnswersRecord& answers) {
-    Answers = answers;
-    CheckedFile file;
-    RewriteChecked(file, "letter.APP");
-    WriteApplicationBody(file);
-    WriteNodelistEntry(file);
-    CloseChecked(file);
-    return FileText("letter.APP");
-}
 
 AnswersRecord Typical() {
     AnswersRecord a;
@@ -95,7 +84,7 @@ TEST_F(ApplicationLetterTest, EveryAnswerComesBackFromTheSavedLetter) {
     const AnswersRecord cases[] = {Typical(), commas, allEchoes};
     for (const AnswersRecord& written : cases) {
         SCOPED_TRACE(written.City);
-        ApplicationLetter letter = ReadApplicationLetter(SavedLetter(written));
+        ApplicationLetter letter = ReadApplicationLetter(Letter(written));
         ASSERT_TRUE(letter.Recognised);
         ExpectSameAnswers(letter.Answers, written);
         std::string listed = written.BbsName;
@@ -113,7 +102,7 @@ TEST_F(ApplicationLetterTest, EveryAnswerComesBackFromTheSavedLetter) {
 
 TEST_F(ApplicationLetterTest, EmptyAnswersStillMakeALetter) {
     AnswersRecord empty;
-    ApplicationLetter letter = ReadApplicationLetter(SavedLetter(empty));
+    ApplicationLetter letter = ReadApplicationLetter(Letter(empty));
     EXPECT_TRUE(letter.Recognised);
     EXPECT_EQ(letter.NodelistLine, ",_,_,1---,,,XA");
     EXPECT_EQ(letter.Answers.FirstName, "");
@@ -121,7 +110,7 @@ TEST_F(ApplicationLetterTest, EmptyAnswersStillMakeALetter) {
 }
 
 TEST_F(ApplicationLetterTest, ANetmailsTextWithTheDoorsFirstLine) {
-    std::string text = SavedLetter(Typical());
+    std::string text = Letter(Typical());
     std::string netmail = "Saved by the door on node 2, record 42 as 42/Alex.APP\r";
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] != '\n') netmail += text[i];
@@ -144,7 +133,7 @@ TEST(ApplicationLetter, OtherTextIsPlainText) {
 
 // Any bytes at all: read without a fault, and every field out of the text.
 TEST_F(ApplicationLetterTest, ScrambledLettersAreReadSafely) {
-    const std::string letter = SavedLetter(Typical());
+    const std::string letter = Letter(Typical());
     std::mt19937 random(31);
     for (int round = 0; round < 2000; ++round) {
         std::string text = letter.substr(0, random() % (letter.size() + 1));
