@@ -99,7 +99,7 @@ void FromNodelistLine(std::string_view line, AnswersRecord& a) {
     size_t xa = XaField(fields);
     if (xa == 0) return;
     a.ModemSpeed = std::string(fields[xa - 2]);
-    a.AcceptsMail24h = fields[xa - 1] == "CM" ? "Y" : "N";
+    a.AcceptsMail24h.assign(1, fields[xa - 1] == "CM" ? 'Y' : 'N');
 }
 
 }  // namespace
@@ -169,11 +169,12 @@ ApplicationLetter ReadApplicationLetter(std::string_view text) {
     letter.Recognised = named && bbsNamed && letter.NodelistLine.find(',') != std::string::npos;
     if (letter.Recognised) {
         FromNodelistLine(letter.NodelistLine, a);
-        if (a.WantsBreGame.empty()) a.WantsBreGame = "N";
-        for (std::string* yes : {&a.SupportsV32b, &a.SupportsV42b, &a.SupportsMnp})
-            if (yes->empty()) *yes = "N";
+        // Set by the character: GCC 12 sees a false overlap in assigning a
+        // literal here (-Wrestrict, GCC bug 105329).
+        for (std::string* yes : {&a.WantsBreGame, &a.SupportsV32b, &a.SupportsV42b, &a.SupportsMnp})
+            if (yes->empty()) yes->assign(1, 'N');
         for (std::string& echo : a.EchoChoices)
-            if (echo.empty()) echo = "N";
+            if (echo.empty()) echo.assign(1, 'N');
     }
     return letter;
 }

@@ -47,7 +47,8 @@ std::string SegmentLine(int node, std::string_view letterLine, std::string_view 
     static const char* const Fallbacks[5] = {"Unknown", "Unknown", "Unknown", "-Unpublished-", "300"};
     std::vector<std::string_view> fields = NodelistFields(letterLine);
     fields.resize(std::max<size_t>(fields.size(), 5));
-    std::string line = "," + std::to_string(node);
+    std::string line(1, ',');
+    line += std::to_string(node);
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string field = NodelistField(fields[i]);
         if (i < 5 && field.empty()) field = Fallbacks[i];

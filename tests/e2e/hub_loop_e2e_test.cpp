@@ -47,7 +47,10 @@ struct Ran {
 // A program run to its end, its output kept.
 Ran RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
     std::string command = Quoted(program);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
+    for (const std::string& arg : args) {
+        command += ' ';
+        command += Quoted(arg);
+    }
     command += " </dev/null >" + Quoted(scratch + "/out") + " 2>" + Quoted(scratch + "/err");
     Ran ran;
     int status = std::system(command.c_str());

@@ -44,7 +44,7 @@ AnswersRecord Typical() {
     a.UserCount = "312";
     a.YearsAsSysop = "3 ";
     a.WantsBreGame = "Y";
-    for (std::string& echo : a.EchoChoices) echo = "N";
+    for (std::string& echo : a.EchoChoices) echo.assign(1, 'N');
     a.EchoChoices[0] = "Y";
     a.EchoChoices[16] = "Y";
     return a;
@@ -79,7 +79,7 @@ TEST_F(ApplicationLetterTest, EveryAnswerComesBackFromTheSavedLetter) {
     commas.SupportsV32b = "N";
     commas.WantsBreGame = "N";
     AnswersRecord allEchoes = Typical();
-    for (std::string& echo : allEchoes.EchoChoices) echo = "Y";
+    for (std::string& echo : allEchoes.EchoChoices) echo.assign(1, 'Y');
     allEchoes.ModemSpeed = "2400";
     const AnswersRecord cases[] = {Typical(), commas, allEchoes};
     for (const AnswersRecord& written : cases) {
