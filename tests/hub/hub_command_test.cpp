@@ -146,17 +146,25 @@ TEST_F(HubCommandTest, AMissingFolderIsRefusedBeforeAnythingIsRead) {
         HubCommand Command;
         std::string Said;
     };
-    HubCommand netmail = command, door = command, outbound = command;
+    HubCommand netmail = command, door = command, outbound = command, jam = command, jamFolder = command;
     netmail.List = true;
     netmail.Sources.Netmail = In("missing");
     door.List = true;
     door.Sources.DoorDir = In("missing");
     outbound.Assign = true;
     outbound.Files.Outbound = In("missing");
+    jam.List = true;
+    jam.Sources.Jam = In("missing");
+    // A folder where the base's files would be is no base.
+    std::filesystem::create_directories(In("base.jhr"));
+    jamFolder.List = true;
+    jamFolder.Sources.Jam = In("base");
     const Case cases[] = {
         {"netmail", netmail, "vornapp: --netmail '" + In("missing") + "' will not do: "},
         {"door", door, "vornapp: --door-dir '" + In("missing") + "' will not do: "},
         {"outbound", outbound, "vornapp: --outbound '" + In("missing") + "' will not do: "},
+        {"jam", jam, "vornapp: --jam '" + In("missing") + "' will not do: " + In("missing") + ".jhr: "},
+        {"jam folder", jamFolder, "vornapp: --jam '" + In("base") + "' will not do: " + In("base") + ".jhr is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
