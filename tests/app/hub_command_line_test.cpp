@@ -38,7 +38,7 @@ TEST(HubCommandLine, TheHubsOptionsGoTogether) {
 
     Parsed assign = Parse({"--hub", "--netmail", "m", "--door-dir", "d", "--segment", "s", "--binkd-nodes", "n",
                            "--outbound", "o", "--assign", "77:3640/9999 6e1f2a3b", "5", "--flags", "IBN",
-                           "--domain", "fidonet"});
+                           "--domain", "fidonet", "--password-in-reply"});
     ASSERT_TRUE(assign.Ok) << assign.Said;
     const HubCommand& job = assign.Line.HubJob;
     EXPECT_EQ(job.AssignId, "77:3640/9999 6e1f2a3b");
@@ -47,6 +47,8 @@ TEST(HubCommandLine, TheHubsOptionsGoTogether) {
     EXPECT_EQ(job.Files.Outbound, "o");
     EXPECT_EQ(job.Files.DoorDir, "d");
     EXPECT_EQ(job.Files.Domain, "fidonet");
+    EXPECT_TRUE(job.PasswordInReply);
+    EXPECT_FALSE(list.Line.HubJob.PasswordInReply);
 }
 
 TEST(HubCommandLine, RefusedWithOneLine) {
