@@ -79,6 +79,11 @@ for name in umask-002 umask-077; do
 done
 cmp "$out/vornapp_$version.orig.tar.gz" "$out/rebuild/umask-002/a/vornapp_$version.orig.tar.gz" ||
   Fail "make dist gave other bytes the second time"
+# The release tree, unpacked, packs back to the tarball it came from: its
+# own make dist and make test check that very tarball.
+cmp "$tarball" "$out/rebuild/umask-077/other/path/vornapp_$version.orig.tar.gz" ||
+  Fail "make dist in the unpacked release (no git, umask 077) gave other bytes than the release it came from"
+Say "make dist: $(sha256sum "$tarball" | cut -c1-16)... from the commit and again from its unpacked release tree, without git, under umask 077"
 Say "the same $deb and $dbgsym with and without the tests, under umask 022, 002 and 077, from three build paths and from the release tree without git"
 
 # The flags the compiler recorded for the program's own code.
