@@ -26,7 +26,7 @@ done
 
 # The warnings lintian rightly gives while debian/ holds placeholders: the
 # first upload's changelog entry closes the ITP bug as "#NNNNNN", as there is
-# no real maintainer yet to file one (README, Packaging), so no bug is closed
+# no real maintainer yet to file one (docs/building.md, Packaging), so no bug is closed
 # and that is not a bug number.
 placeholder_tags=(initial-upload-closes-no-bugs wrong-bug-number-in-closes)
 

@@ -4,8 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/device_choice.h"
+#include "app/door_mode.h"
 #include "door/door_log.h"
-#include "door/door_mode.h"
 #include "app/main_menu.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
