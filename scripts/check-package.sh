@@ -188,7 +188,7 @@ installed=$(find "$destdir" -type f | wc -l)
 [ -x "$destdir/usr/bin/vornapp" ] && [ -f "$destdir/usr/share/doc/vornapp/docs/main-screen.svg" ] ||
   Fail "make install put no program or no README pictures in DESTDIR"
 for guide in docs/*.md; do
-  [ -f "$out/destdir/usr/share/doc/vornapp/$guide" ] || Fail "make install put no $guide in DESTDIR"
+  [ -f "$destdir/usr/share/doc/vornapp/$guide" ] || Fail "make install put no $guide in DESTDIR"
 done
 status=0
 Make uninstall PREFIX=/opt >"$out/uninstall-elsewhere.log" 2>&1 || status=$?
