@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -143,3 +145,17 @@ void PauseMilliseconds(int ms) {
 }
 
 long NetmailProcessId() { return static_cast<long>(getpid()); }
+
+uint64_t UnpredictableBits() {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
+    // A kernel without getrandom, or its pool not ready yet so early after
+    // boot: std::random_device (itself /dev/urandom or the CPU's own).
+    try {
+        std::random_device device;
+        bits = static_cast<uint64_t>(device()) << 32 | device();
+    } catch (...) {
+        // None at all: the clock's nanoseconds and the process alone.
+    }
+    return bits;
+}

@@ -28,4 +28,7 @@ bool CheckNetmailFolder(const std::string& folder, std::string& absolute, std::s
 std::string PathIn(const std::string& folder, const std::string& name);
 
 void PauseMilliseconds(int ms);
+// 64 bits from the system's random source (getrandom, else
+// std::random_device); never blocks.
+uint64_t UnpredictableBits();
 long NetmailProcessId();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "appfile/windows/windows_error.h"
 
@@ -151,3 +152,14 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 void PauseMilliseconds(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 long NetmailProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+uint64_t UnpredictableBits() {
+    uint64_t bits = 0;
+    try {
+        std::random_device device;  // rand_s, the system's random source
+        bits = static_cast<uint64_t>(device()) << 32 | device();
+    } catch (...) {
+        // None: the clock's nanoseconds and the process alone.
+    }
+    return bits;
+}
