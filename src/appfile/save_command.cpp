@@ -1,5 +1,7 @@
 #include "appfile/save_command.h"
 
+#include <string>
+
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"
@@ -18,7 +20,9 @@ void SaveApplication() {
     WriteNodelistEntry(file);
     CloseChecked(file);
     // The file is whole on disk: sent on as netmail when that was asked for.
-    SendSavedApplication();
+    // A netmail the mailer keeps waiting is said at once.
+    std::string netmail = SendSavedApplication();
+    if (!netmail.empty()) PutText(netmail);
     PutLine();
     PressEnterPrompt();
 }

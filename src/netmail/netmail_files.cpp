@@ -1,6 +1,10 @@
 #include "netmail/netmail_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/random.h>
@@ -13,6 +17,8 @@
 #include <cstring>
 #include <random>
 
+#include "console/posix/signal_pipe.h"
+
 namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
@@ -20,10 +26,14 @@ std::string ErrorText(int error) { return std::strerror(error); }
 }  // namespace
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, bool& taken, std::string& why) {
+    return WriteNewFile(path, bytes, 0644, taken, why);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode, bool& taken, std::string& why) {
     taken = false;
     int fd;
     do {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         taken = errno == EEXIST;
@@ -94,19 +104,139 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& why
     return false;
 }
 
+namespace {
+
+// What a file system says when it has no such call at all (vfat and exfat
+// have no hard links; some have no RENAME_NOREPLACE).
+bool NotSupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM;
+}
+
+}  // namespace
+
 bool RenameIfFree(const std::string& from, const std::string& to, bool& taken, std::string& why) {
     taken = false;
+    // A rename that never replaces, where the file system has one.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int error = errno;
+    if (error == EEXIST) {
+        taken = true;
+        why = ErrorText(error);
+        return false;
+    }
+    if (!NotSupported(error)) {
+        why = ErrorText(error);
+        return false;
+    }
     // A second name for the file, made only if free, then the first one gone.
-    if (link(from.c_str(), to.c_str()) != 0) {
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    error = errno;
+    if (error == EEXIST || !NotSupported(error)) {
+        taken = error == EEXIST;
+        why = ErrorText(error);
+        return false;
+    }
+    // Neither: the name taken by an empty file made exclusively, then the
+    // whole file renamed over it (a plain rename every file system has).
+    int fd;
+    do {
+        fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
         taken = errno == EEXIST;
         why = ErrorText(errno);
         return false;
     }
-    unlink(from.c_str());
+    close(fd);
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        why = ErrorText(errno);
+        unlink(to.c_str());
+        return false;
+    }
     return true;
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+bool RemoveFileChecked(const std::string& path, std::string& why) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    why = ErrorText(errno);
+    return false;
+}
+
+unsigned NewPacketMode(const std::string& folder) {
+    struct stat st {};
+    // A set-group-ID folder is one whose files are for its group (a tosser
+    // run as another user of that group): they get its group's read and
+    // write bits too. Either way the umask takes away what it takes away.
+    if (stat(folder.c_str(), &st) == 0 && (st.st_mode & S_ISGID) != 0) return 0660;
+    return 0600;
+}
+
+bool KeepModeAndOwner(const std::string& model, const std::string& path, std::string& why) {
+    struct stat st {};
+    if (lstat(model.c_str(), &st) != 0) {
+        why = ErrorText(errno);
+        return false;
+    }
+    // The owner where this user may give it (root may; a user may give his
+    // own group), then the mode, which a change of owner may have cut.
+    if (lchown(path.c_str(), st.st_uid, st.st_gid) != 0) {
+        if (lchown(path.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Neither: the file stays this user's, of his group.
+        }
+    }
+    if (chmod(path.c_str(), st.st_mode & 07777) != 0) {
+        why = ErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ProcessGone(long process) {
+    if (process <= 0) return false;
+    return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+long FileAgeSeconds(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return -1;
+    time_t now = time(nullptr);
+    return now > st.st_mtime ? static_cast<long>(now - st.st_mtime) : 0;
+}
+
+bool TouchFile(const std::string& path, std::string& why) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        why = ErrorText(errno);
+        return false;
+    }
+    int failed = futimens(fd, nullptr) == 0 ? 0 : errno;
+    close(fd);
+    if (failed != 0) {
+        why = ErrorText(failed);
+        return false;
+    }
+    return true;
+}
 
 bool CheckNetmailFolder(const std::string& folder, std::string& absolute, std::string& why) {
     char resolved[PATH_MAX];
@@ -133,6 +263,12 @@ bool CheckNetmailFolder(const std::string& folder, std::string& absolute, std::s
     return true;
 }
 
+std::string CurrentFolder() {
+    char path[PATH_MAX];
+    if (getcwd(path, sizeof path) == nullptr) return {};
+    return path;
+}
+
 std::string PathIn(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + '/' + name;
@@ -142,6 +278,31 @@ void PauseMilliseconds(int ms) {
     timespec wait{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
+}
+
+bool PauseUnlessStopped(int ms) {
+    int fd = SignalWakeFd();
+    if (fd < 0) {
+        PauseMilliseconds(ms);
+        return true;
+    }
+    // The wake-up pipe is readable once a caught signal has come: left
+    // readable for the program's loop, which acts on it.
+    pollfd wake{fd, POLLIN, 0};
+    int ready;
+    do ready = poll(&wake, 1, ms);
+    while (ready < 0 && errno == EINTR);
+    return ready <= 0;
+}
+
+void CatchStopSignals() { InstallSignalPipe({SIGINT, SIGTERM, SIGHUP}); }
+
+int StopSignalTaken() {
+    int signal = 0;
+    for (int caught : {SIGTERM, SIGHUP, SIGINT})
+        if (signal == 0 && TakeSignal(caught)) signal = caught;
+    if (signal == 0) DrainSignalWake();  // a window's new size, or another of no matter here
+    return signal;
 }
 
 long NetmailProcessId() { return static_cast<long>(getpid()); }
