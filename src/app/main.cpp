@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!commandLine.Outbound.empty()) {
+        // An earlier run's netmail first.
+        RetryWaitingNetmail();
         std::atexit(SayWhatWasQueued);
         // Each prompt gives a netmail that waits for the mailer another try.
         SetPromptHook(RetryWaitingNetmail);

@@ -10,6 +10,12 @@
 #include "netmail/netmail_queue.h"
 #include "ui/prompt.h"
 
+namespace {
+
+constexpr int NetmailRow = 21;
+
+}  // namespace
+
 void SaveApplication() {
     WriteSaveMessage();
     // The file is left alone until the applicant has read the message.
@@ -22,7 +28,11 @@ void SaveApplication() {
     // The file is whole on disk: sent on as netmail when that was asked for.
     // A netmail the mailer keeps waiting is said at once.
     std::string netmail = SendSavedApplication();
-    if (!netmail.empty()) PutText(netmail);
+    if (!netmail.empty()) {
+        // Two rows above the prompt, below the longest save message.
+        MoveCursor(1, NetmailRow);
+        PutText(netmail);
+    }
     PutLine();
     PressEnterPrompt();
 }

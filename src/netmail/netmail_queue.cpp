@@ -132,7 +132,7 @@ bool TryWaiting(const Waiting& item, int waitMs) {
     if (gone) return true;
     if (ok) {
         NoteQueued(queued, fromName, item.Earlier);
-        if (!why.empty()) lastFailure = why;  // queued, but its file stayed
+        lastFailure = why;  // empty, or: queued, but its file stayed
         return true;
     }
     if (!queued.BusyLeft.empty()) busyLeft = queued.BusyLeft;
@@ -284,9 +284,9 @@ int NetmailEndWaitMs = 60000;
 
 bool UseOutbound(const std::string& folder, std::string& why) {
     if (!Use(Route::Outbound, folder, why)) return false;
-    // What an earlier run in this folder could not queue goes first.
+    // What an earlier run in this folder could not queue goes first (at the
+    // first RetryWaitingNetmail).
     for (const std::string& file : WaitingPacketsIn(CurrentFolder(), {})) AddEarlier(file);
-    if (!waiting.empty()) TryAllWaiting(0);
     return true;
 }
 

@@ -16,7 +16,7 @@
 // taken as an absolute path. False also when the hub's address is not one
 // a netmail can go to. Temporaries of stopped runs are removed from it;
 // with an outbound, the netmail an earlier run left in the current folder
-// is queued (once, without waiting; else it waits with this run's own).
+// waits with this run's own, first in line.
 bool UseOutbound(const std::string& folder, std::string& why);
 bool UseInbound(const std::string& folder, std::string& why);
 

@@ -62,7 +62,7 @@ bool FtnJudges::Run(const std::string& arguments, std::string& why) const {
     return false;
 }
 
-bool FtnJudges::Start(std::string& why) {
+bool FtnJudges::Start(std::string& why, const std::string& password) {
     for (const char* program : {"binkd", "crashmail"}) {
         if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1 || test -x /usr/sbin/" + program)
                             .c_str()) != 0) {
@@ -76,7 +76,9 @@ bool FtnJudges::Start(std::string& why) {
         why = "no scratch folder or no free port";
         return false;
     }
-    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port), why)) return false;
+    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port) + (password.empty() ? "" : " " + Quoted(password)),
+             why))
+        return false;
     if (!Run("hub " + Quoted(root_), why)) return false;
     hubStarted_ = true;
     return true;
