@@ -5,8 +5,9 @@
 # make bench  builds and runs the benchmarks
 # make pictures  remakes the README's screen pictures and sample file in docs/
 # make install [PREFIX=/usr/local] [DESTDIR=...]   installs vornapp, its man page,
-#             README (with its pictures and sample file) and LICENSE (built in
-#             $(DIST): the program alone, Release, hardened, stripped)
+#             README, the guides in docs/ (with the README's pictures and sample
+#             file) and LICENSE (built in $(DIST): the program alone, Release,
+#             hardened, stripped)
 # make uninstall [PREFIX=...] [DESTDIR=...]   removes what make install put there
 #             and the folders it made; fails when it finds none of it there
 # make dist   writes the source release $(DIST)/vornapp-VERSION.tar.gz

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"

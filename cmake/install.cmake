@@ -1,8 +1,8 @@
 # What `cmake --install` puts where (make install, and debian/rules for the
 # Debian package): vornapp in CMAKE_INSTALL_BINDIR, its manual page in
 # CMAKE_INSTALL_MANDIR/man1, and in CMAKE_INSTALL_DOCDIR the README with,
-# beside it in docs/, the pictures and the sample application file that it
-# links to, and the LICENSE (VORNAPP_INSTALL_LICENSE; the Debian package has
+# beside it in docs/, the guides, the pictures and the sample application
+# file that it links to, and the LICENSE (VORNAPP_INSTALL_LICENSE; the Debian package has
 # it in its copyright file instead).
 include(GNUInstallDirs)
 
@@ -32,7 +32,8 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB readme_pictures ${CMAKE_SOURCE_DIR}/docs/*.svg)
-install(FILES ${readme_pictures} ${CMAKE_SOURCE_DIR}/docs/sample-application.txt
+file(GLOB guides ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${guides} ${readme_pictures} ${CMAKE_SOURCE_DIR}/docs/sample-application.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(VORNAPP_INSTALL_LICENSE)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

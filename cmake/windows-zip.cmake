@@ -1,4 +1,5 @@
-# Packs vornapp.exe, README.txt (the README with CR LF line ends) and
+# Packs vornapp.exe, README.txt (the README with CR LF line ends), the
+# guides as docs/*.txt (the same; the README's links to them follow) and
 # LICENSE.txt, when the tree has a licence, into one zip.
 #   cmake -DEXE=... -DSOURCE=... -DSTAGE=... -DZIP=... -P windows-zip.cmake
 file(REMOVE_RECURSE ${STAGE})
@@ -9,6 +10,9 @@ set(members ${exe_name})
 
 function(copy_as_text from to)
   file(READ ${from} text)
+  string(REGEX REPLACE "docs/([a-z]+)\\.md" "docs/\\1.txt" text "${text}")
+  string(REGEX REPLACE "\\(([a-z]+)\\.md([#)])" "(\\1.txt\\2" text "${text}")
+  string(REPLACE "(../README.md" "(../README.txt" text "${text}")
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${STAGE}/${to} "${text}")
@@ -16,6 +20,14 @@ endfunction()
 
 copy_as_text(${SOURCE}/README.md README.txt)
 list(APPEND members README.txt)
+file(MAKE_DIRECTORY ${STAGE}/docs)
+file(GLOB guides RELATIVE ${SOURCE}/docs ${SOURCE}/docs/*.md)
+list(SORT guides)
+foreach(guide ${guides})
+  string(REGEX REPLACE "\\.md$" ".txt" text_name ${guide})
+  copy_as_text(${SOURCE}/docs/${guide} docs/${text_name})
+  list(APPEND members docs/${text_name})
+endforeach()
 foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
   if(EXISTS ${SOURCE}/${licence})
     copy_as_text(${SOURCE}/${licence} LICENSE.txt)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 
 // What a file says. The file names a yes answer only as yes, so modem and
 // echo choices come back as the lines and labels in the order written.

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "app/main_menu.h"
 #include "application_reader.h"
 #include "console/console.h"

@@ -104,6 +104,11 @@ if dpkg-deb --fsys-tarfile "$out/$deb" | TZ=UTC tar -tv --full-time | grep -v -F
   Fail "file dates in $deb differ from SOURCE_DATE_EPOCH ($stamp)"
 fi
 program=$unpacked/deb/usr/bin/vornapp
+# The README and every guide, as debhelper leaves them (compressed when large).
+for doc in README.md docs/*.md; do
+  [ -f "$unpacked/deb/usr/share/doc/vornapp/$doc" ] || [ -f "$unpacked/deb/usr/share/doc/vornapp/$doc.gz" ] ||
+    Fail "$deb holds no $doc in /usr/share/doc/vornapp"
+done
 producer=$(Producer "$(find "$unpacked/dbgsym" -name '*.debug' | head -n 1)") || Fail "$dbgsym holds no debug information"
 for flag in -fstack-clash-protection -fcf-protection -fstack-protector-strong -O2; do
   [[ $producer == *" $flag"* ]] || Fail "the program was built without $flag: $producer"
@@ -171,6 +176,9 @@ Make install PREFIX=/usr >"$out/install.log" 2>&1 || { tail -n 30 "$out/install.
 installed=$(find "$out/destdir" -type f | wc -l)
 [ -x "$out/destdir/usr/bin/vornapp" ] && [ -f "$out/destdir/usr/share/doc/vornapp/docs/main-screen.svg" ] ||
   Fail "make install put no program or no README pictures in DESTDIR"
+for guide in docs/*.md; do
+  [ -f "$out/destdir/usr/share/doc/vornapp/$guide" ] || Fail "make install put no $guide in DESTDIR"
+done
 status=0
 Make uninstall PREFIX=/opt >"$out/uninstall-elsewhere.log" 2>&1 || status=$?
 [ $status -ne 0 ] || { cat "$out/uninstall-elsewhere.log" >&2; Fail "make uninstall with another PREFIX ended with status 0"; }

@@ -26,7 +26,7 @@ done
 
 # The warnings lintian rightly gives while debian/ holds placeholders: the
 # first upload closes no ITP bug, as there is no real maintainer yet to file
-# one (README, Packaging).
+# one (docs/building.md, Packaging).
 placeholder_tags=(initial-upload-closes-no-bugs)
 
 version=$(scripts/version.sh)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "console/console.h"
 #include "console/headless/headless.h"
 

@@ -4,9 +4,10 @@
 
 #include "app/command_line.h"
 #include "app/device_choice.h"
+#include "app/door_mode.h"
 #include "door/door_log.h"
-#include "door/door_mode.h"
 #include "app/main_menu.h"
+#include "app/netmail_signals.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
 #include "netmail/netmail_queue.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     case ProgramAction::Run:
         break;
     }
+    ConnectNetmailToSignals();
     for (const std::string& flag : commandLine.Flags) AddNetmailFlag(flag);
     ReadEndWaitHook();
     if (commandLine.Door) return RunDoor(commandLine);

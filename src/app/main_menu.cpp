@@ -1,6 +1,5 @@
 #include "app/main_menu.h"
 
-#include "appfile/save_command.h"
 #include "console/console.h"
 #include "screens/application_form.h"
 #include "screens/echo_list.h"
@@ -9,6 +8,7 @@
 #include "screens/main_screen.h"
 #include "screens/quit_screen.h"
 #include "screens/review.h"
+#include "screens/save_command.h"
 #include "ui/menu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "ui/box_line.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "appfile/nodelist.h"
 
-#include "app/answers.h"
+#include "answers/answers.h"
 
 void ToNodelistName(std::string& text) {
     for (char& ch : text)

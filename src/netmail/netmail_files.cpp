@@ -17,8 +17,6 @@
 #include <cstring>
 #include <random>
 
-#include "console/posix/signal_pipe.h"
-
 namespace {
 
 std::string ErrorText(int error) { return std::strerror(error); }
@@ -281,7 +279,7 @@ void PauseMilliseconds(int ms) {
 }
 
 bool PauseUnlessStopped(int ms) {
-    int fd = SignalWakeFd();
+    int fd = NetmailWakeFd();
     if (fd < 0) {
         PauseMilliseconds(ms);
         return true;
@@ -293,16 +291,6 @@ bool PauseUnlessStopped(int ms) {
     do ready = poll(&wake, 1, ms);
     while (ready < 0 && errno == EINTR);
     return ready <= 0;
-}
-
-void CatchStopSignals() { InstallSignalPipe({SIGINT, SIGTERM, SIGHUP}); }
-
-int StopSignalTaken() {
-    int signal = 0;
-    for (int caught : {SIGTERM, SIGHUP, SIGINT})
-        if (signal == 0 && TakeSignal(caught)) signal = caught;
-    if (signal == 0) DrainSignalWake();  // a window's new size, or another of no matter here
-    return signal;
 }
 
 long NetmailProcessId() { return static_cast<long>(getpid()); }

@@ -55,14 +55,24 @@ std::string CurrentFolder();
 std::string PathIn(const std::string& folder, const std::string& name);
 
 void PauseMilliseconds(int ms);
-// A pause that ends early when a signal that ends the program (Ctrl-C, a
-// hang-up, SIGTERM) has come: false then. The signal stays for the
+// A pause that ends early when a caught signal has come (the wake-up file
+// of SetNetmailSignals is readable): false then. The signal stays for the
 // program's own loop to act on.
 bool PauseUnlessStopped(int ms);
-// Without a console: Ctrl-C, a hang-up and SIGTERM caught and noted, for
-// StopSignalTaken.
+
+// How the netmail hears of signals, given by the program (the netmail
+// knows nothing of the console's): the file that becomes readable when a
+// caught signal has come; catching Ctrl-C, a hang-up and SIGTERM without a
+// console; and the signal that ends the program, when one came (taken),
+// else 0. Unset: pauses are plain and no signal is seen.
+struct NetmailSignals {
+    int (*WakeFd)() = nullptr;
+    void (*CatchStops)() = nullptr;
+    int (*StopTaken)() = nullptr;
+};
+void SetNetmailSignals(const NetmailSignals& signals);
+int NetmailWakeFd();
 void CatchStopSignals();
-// The signal that ends the program, when one came (taken); else 0.
 int StopSignalTaken();
 // 64 bits from the system's random source (getrandom, else
 // std::random_device); never blocks.

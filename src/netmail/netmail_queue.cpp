@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/application_file.h"
 #include "appfile/settings.h"
 #include "netmail/ftn_address.h"

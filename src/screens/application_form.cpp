@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "screens/main_screen.h"
 #include "console/console.h"
 #include "ui/fade.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "console/console.h"
 #include "ui/box_line.h"
 #include "ui/fade.h"

@@ -1,6 +1,6 @@
 #include "appfile/application_file.h"
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "save_fixture.h"
 
 namespace {

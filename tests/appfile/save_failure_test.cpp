@@ -15,8 +15,8 @@
 #include <functional>
 
 #include "appfile/save_failure.h"
-#include "appfile/save_message.h"
 #include "save_fixture.h"
+#include "screens/save_message.h"
 #include "ui/prompt.h"
 
 namespace {

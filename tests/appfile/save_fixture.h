@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "appfile/save_command.h"
+#include "screens/save_command.h"
 #include "console_fixture.h"
 
 class SaveTest : public ConsoleTest {

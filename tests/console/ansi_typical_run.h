@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "app/main_menu.h"
 #include "console/backend.h"
 #include "console/console.h"

@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "app/door_mode.h"
 #include "app/main_menu.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/console.h"
 #include "console/link_script.h"
 #include "door/door_limits.h"
-#include "door/door_mode.h"
 #include "screens/quit_screen.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The drop file as door mode reads it: from disk, its format told by its
 // name or content, and each host's own file (as that host writes it, kept
-// under dropfiles/) accepted in the mode the README gives for that host.
+// under dropfiles/) accepted in the mode docs/doors.md gives for that host.
 #include "door/drop_file.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 // Each host's file as it comes: line ends, comm type, handle, emulation and
-// trailing lines as that host writes them, read in the README's mode.
+// trailing lines as that host writes them, read in docs/doors.md's mode.
 TEST(DropFile, EachHostsFileIsReadInTheModeTheReadmeGives) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -1,6 +1,6 @@
 // What a door run leaves: a caller's folder only if it holds a file (after
 // a quit, a hang-up and the time and idle limits alike), each host's own
-// drop file run as the README sets it up, and the sysop's log.
+// drop file run as docs/doors.md sets it up, and the sysop's log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -144,7 +144,7 @@ TEST_F(DoorFolder, AFolderThatHoldsAFileStays) {
     EXPECT_EQ(ReadWholeFile(Folder("42") + "/Alex.APP"), "an earlier call's application\n");
 }
 
-// Each host's drop file as it comes, with the options the README gives for
+// Each host's drop file as it comes, with the options docs/doors.md gives for
 // that host: the door runs on standard input and output.
 TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
     const struct {

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <set>
 
+#include "app/netmail_signals.h"
 #include "netmail/inbound.h"
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
@@ -309,6 +310,7 @@ TEST_F(NetmailFiles, ABusyFileThatCannotBeRemovedIsNamed) {
 // Ctrl-C, a hang-up or SIGTERM while another program holds the .bsy: the
 // wait ends there, and the signal stays for the program to end on.
 TEST_F(NetmailFiles, ASignalEndsTheBusyWait) {
+    ConnectNetmailToSignals();
     CatchStopSignals();
     Write(In("0e380001.bsy"), "binkd 1\n");
     OutboundBusyWaitMs = 10 * 60 * 1000;

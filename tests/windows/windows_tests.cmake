@@ -31,7 +31,7 @@ set(windows_skipped
   console/ansi_typical_run_test.cpp
   netmail/serial_processes_test.cpp
   netmail/netmail_files_test.cpp)
-foreach(dir console ui screens appfile door netmail app windows)
+foreach(dir console ui answers appfile netmail door screens app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   foreach(skipped ${windows_skipped})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${skipped})

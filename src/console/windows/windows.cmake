@@ -22,14 +22,15 @@ target_link_options(vornapp PRIVATE -s)
 set_target_properties(vornapp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 install(TARGETS vornapp RUNTIME DESTINATION bin)
 
-# The zip for Windows users: the program, the README as text with CR LF and
-# the licence where the tree has one.
+# The zip for Windows users: the program, the README and the guides in docs/
+# as text with CR LF and the licence where the tree has one.
+file(GLOB VORNAPP_GUIDES ${CMAKE_SOURCE_DIR}/docs/*.md)
 set(VORNAPP_ZIP ${CMAKE_BINARY_DIR}/vornapp-${PROJECT_VERSION}-windows-x64.zip)
 add_custom_command(
   OUTPUT ${VORNAPP_ZIP}
   COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vornapp> -DSOURCE=${CMAKE_SOURCE_DIR}
           -DSTAGE=${CMAKE_BINARY_DIR}/zip -DZIP=${VORNAPP_ZIP}
           -P ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
-  DEPENDS vornapp ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
+  DEPENDS vornapp ${CMAKE_SOURCE_DIR}/README.md ${VORNAPP_GUIDES} ${CMAKE_SOURCE_DIR}/cmake/windows-zip.cmake
   COMMENT "Packing ${VORNAPP_ZIP}")
 add_custom_target(windows_zip ALL DEPENDS ${VORNAPP_ZIP})

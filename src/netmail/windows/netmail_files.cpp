@@ -232,10 +232,6 @@ bool PauseUnlessStopped(int ms) {
     return true;
 }
 
-void CatchStopSignals() {}
-
-int StopSignalTaken() { return 0; }
-
 long NetmailProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
 uint64_t UnpredictableBits() {

@@ -1,6 +1,6 @@
-#include "appfile/save_message.h"
+#include "screens/save_message.h"
 
-#include "app/answers.h"
+#include "answers/answers.h"
 #include "appfile/settings.h"
 #include "console/console.h"
 

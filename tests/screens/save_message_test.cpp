@@ -1,7 +1,7 @@
 #include <string>
 
 #include "appfile/settings.h"
-#include "save_fixture.h"
+#include "appfile/save_fixture.h"
 
 namespace {
 

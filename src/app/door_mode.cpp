@@ -3,7 +3,7 @@
 // then the whole program on the ANSI-BBS link. Nothing reaches the caller
 // before every check has passed. At the end, however the program ends, the
 // sysop's log gets its line and a caller's folder that holds nothing goes.
-#include "door/door_mode.h"
+#include "app/door_mode.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
-#include "appfile/save_command.h"
+#include "screens/save_command.h"
 
 #include <string>
 
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"
-#include "appfile/save_message.h"
 #include "console/console.h"
 #include "netmail/netmail_queue.h"
+#include "screens/save_message.h"
 #include "ui/prompt.h"
 
 namespace {

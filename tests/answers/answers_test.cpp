@@ -1,4 +1,4 @@
-#include "app/answers.h"
+#include "answers/answers.h"
 
 #include <gtest/gtest.h>
 
