@@ -28,6 +28,8 @@ constexpr const char* Subject = "Vorn Net node number request";
 // The application file is a letter of a few kilobytes.
 constexpr size_t MostApplicationBytes = 1u << 20;
 constexpr size_t NameField = 35;
+// How long the end waits for a held .bsy before it says so.
+constexpr int QuietWaitMs = 1000;
 
 enum class Route { None, Outbound, Inbound };
 
@@ -264,6 +266,16 @@ std::string WaitingText() {
 void WaitOutTheMailer() {
     if (waiting.empty() || route != Route::Outbound) return;
     TryAllWaiting(0);
+    // A moment first without a word: another run's append holds the .bsy
+    // for milliseconds only.
+    for (int waited = 0; waited < QuietWaitMs && waited < NetmailEndWaitMs && !waiting.empty() && stillBusy;
+         waited += BusyPollMs) {
+        if (!PauseUnlessStopped(BusyPollMs)) {
+            int signal = StopSignalTaken();
+            if (signal != 0) EndOnStopSignal(signal);
+        }
+        TryAllWaiting(0);
+    }
     if (waiting.empty() || !stillBusy) return;
     std::fprintf(stderr, "vornapp: netmail waits: %s; trying again for up to %d s (Ctrl-C leaves it for the next run)\n",
                  BusyText(lastBusy).c_str(), (NetmailEndWaitMs + 999) / 1000);

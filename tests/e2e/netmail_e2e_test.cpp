@@ -340,6 +340,7 @@ TEST_F(NetmailE2e, ANetmailHeldUpByABusyMailerIsQueuedAtTheNextPrompt) {
     std::string screen;
     ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP", false, &screen));
     EXPECT_NE(screen.find("netmail waits: the mailer is busy"), std::string::npos) << screen << DescribeScreen(term);
+    std::cout << "[ screen   ]\n" << screen << "\n";
     std::vector<std::string> kept = WaitingPackets();
     ASSERT_EQ(kept.size(), 1u);
     std::string why;
@@ -378,6 +379,7 @@ TEST_F(NetmailE2e, ABusyMailerThatFinishesDuringTheEndWaitGetsTheNetmail) {
                                Timeout))
         << term.Output().substr(term.Output().size() > 600 ? term.Output().size() - 600 : 0);
     const std::string said = EndLine(term.Output(), "vornapp: netmail waits: ");
+    std::cout << "[ stderr   ] " << said << "\n";
     EXPECT_NE(said.find(BusyFile() + " is held by another program (made "), std::string::npos) << said;
     std::filesystem::remove(BusyFile());
     Finish();
@@ -637,6 +639,10 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
 
     std::vector<std::string> packets = FolderNames(inbound);
     ASSERT_EQ(packets.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(stat((inbound + "/" + packets[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u & ~CurrentUmask());
+    std::cout << "[ modes    ] " << LsLine(inbound + "/" + packets[0]);
     EXPECT_EQ(packets[0].size(), 12u);
     EXPECT_EQ(packets[0].substr(8), ".pkt");
     std::string log = FileBytes(directory + "/door.log");
