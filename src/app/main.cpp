@@ -10,6 +10,7 @@
 #include "app/netmail_signals.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
+#include "appfile/save_failure.h"
 #include "netmail/netmail_queue.h"
 #include "ui/prompt.h"
 
@@ -33,6 +34,11 @@ void SayWhatWasQueued() {
     FinishWaitingNetmail();
     std::string line = OutboundEndLine();
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Then what went wrong after a save that succeeded (its folder not flushed).
+void SayTheSaveWarning() {
+    if (!SaveWarning().empty()) std::fprintf(stderr, "vornapp: warning: %s\n", SaveWarning().c_str());
 }
 
 // --help and --version: the text, then a check that it got out.
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     if (!commandLine.Outbound.empty()) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
+            std::fprintf(stderr, "%s\n", WithoutControls(why).c_str());
             return UsageStatus;
         }
     }
@@ -95,6 +101,7 @@ int main(int argc, char** argv) {
         // Each prompt gives a netmail that waits for the mailer another try.
         SetPromptHook(RetryWaitingNetmail);
     }
+    std::atexit(SayTheSaveWarning);
     RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();
