@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class ProgramAction { Run, Help, Version };
 
@@ -28,6 +29,11 @@ struct CommandLine {
     // Door mode: the tosser's inbound, where each save drops the
     // application as a netmail packet (empty: none).
     std::string Inbound;
+    // With --outbound: queue this saved application file again and end,
+    // without the screens (empty: none).
+    std::string Queue;
+    // Files touched after each netmail queued or dropped.
+    std::vector<std::string> Flags;
 };
 
 // Status of a run that was given a bad command line.
