@@ -646,7 +646,7 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     EXPECT_EQ(packets[0].size(), 12u);
     EXPECT_EQ(packets[0].substr(8), ".pkt");
     std::string log = FileBytes(directory + "/door.log");
-    std::string endLine = log.substr(log.rfind("end: status 0, "));
+    std::string endLine = log.substr(log.rfind("end: status 0 ("));
     EXPECT_NE(endLine.find(", record 42, netmail to Zarin in " + inbound + ": " + packets[0]), std::string::npos)
         << endLine;
 
