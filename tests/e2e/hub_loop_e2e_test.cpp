@@ -253,7 +253,7 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     const std::string hut = root + "/hub/outbound/0e38270f.hut";
     ASSERT_TRUE(std::filesystem::exists(hut));
     std::cout << "--- the held reply, " << hut << "\n" << std::flush;
-    std::system(("od -A x -t x1z -v " + Quoted(hut)).c_str());
+    if (std::system(("od -A x -t x1z -v " + Quoted(hut)).c_str()) != 0) std::cout << "(od could not show it)\n";
     std::cout << "--- the segment\n" << FileBytes(segment) << "--- the node file\n" << FileBytes(nodes);
     EXPECT_EQ(Hub({"--list"}).Out.find("\tnew\n"), std::string::npos);
 
