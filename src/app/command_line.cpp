@@ -22,8 +22,9 @@ bool Refuse(std::FILE* err, const char* format, std::string_view what) {
 // The options that take the next argument as their value.
 bool TakesValue(std::string_view arg) {
     return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes" ||
-           arg == "--outbound" || arg == "--inbound" || arg == "--netmail" || arg == "--door-dir" ||
-           arg == "--jam" || arg == "--segment" || arg == "--binkd-nodes" || arg == "--flags" || arg == "--domain";
+           arg == "--outbound" || arg == "--inbound" || arg == "--queue" || arg == "--flag" || arg == "--netmail" ||
+           arg == "--door-dir" || arg == "--jam" || arg == "--segment" || arg == "--binkd-nodes" || arg == "--flags" ||
+           arg == "--domain";
 }
 
 // The hub's own options, and those of the door, which the hub's mode has none of.
@@ -117,6 +118,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             } else if (arg == "--log") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
                 parsed.LogFile = std::string(value);
+            } else if (arg == "--queue" || arg == "--flag") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
+                if (arg == "--flag") parsed.Flags.emplace_back(value);
+                else if (!parsed.Queue.empty())
+                    return Refuse(err, "vornapp: one file to queue only: '%.*s' is the second", value);
+                else parsed.Queue = std::string(value);
             } else if (arg == "--netmail" || arg == "--door-dir" || arg == "--jam" || arg == "--segment" ||
                        arg == "--binkd-nodes") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a name", arg);
@@ -163,6 +170,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
     if (parsed.Hub) {
         hub.Files.Outbound = parsed.Outbound;
         if (!firstDoorOption.empty()) return Refuse(err, "vornapp: option '%.*s' is for a door, not the hub's mode", firstDoorOption);
+        if (!parsed.Queue.empty() || !parsed.Flags.empty())
+            return Refuse(err, "vornapp: option '%.*s' is for the applicant's mailer, not the hub's mode",
+                          parsed.Queue.empty() ? "--flag" : "--queue");
         if (hub.Sources.Netmail.empty() && hub.Sources.DoorDir.empty() && hub.Sources.Jam.empty())
             return Refuse(err, "vornapp: %.*s needs --netmail DIR, --jam BASE or --door-dir DIR (or more)", "--hub");
         if (hub.Files.Segment.empty()) return Refuse(err, "vornapp: %.*s needs --segment FILE", "--hub");
@@ -186,6 +196,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
     if (parsed.Door && !parsed.Outbound.empty())
         return Refuse(err, "vornapp: option '%.*s' is for the applicant's own mailer, not a door: a door uses --inbound",
                       "--outbound");
+    if (!parsed.Queue.empty() && parsed.Outbound.empty())
+        return Refuse(err, "vornapp: option '%.*s' queues in the outbound that --outbound DIR names: give it too",
+                      "--queue");
+    if (!parsed.Queue.empty() && parsed.AnsiBbs)
+        return Refuse(err, "vornapp: option '%.*s' shows no screen: it goes without --ansi-bbs", "--queue");
+    if (!parsed.Flags.empty() && parsed.Outbound.empty() && parsed.Inbound.empty())
+        return Refuse(err, "vornapp: option '%.*s' is touched after each netmail: give --outbound or --inbound too",
+                      "--flag");
     if (parsed.Door && parsed.AnsiBbs)
         return Refuse(err, "vornapp: option '%.*s' goes without a drop file: a door always speaks ANSI-BBS", "--ansi-bbs");
     commandLine = parsed;
@@ -194,11 +212,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "Usage: vornapp [--ansi-bbs] [--outbound DIR]\n"
+        "Usage: vornapp [--ansi-bbs] [--outbound DIR [--flag FILE]...]\n"
+        "       vornapp --outbound DIR --queue FILE.APP [--flag FILE]...\n"
         "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
-        "               [--inbound DIR]\n"
+        "               [--inbound DIR [--flag FILE]...]\n"
         "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
-        "               [--inbound DIR]\n"
+        "               [--inbound DIR [--flag FILE]...]\n"
         "       vornapp --hub [--netmail DIR] [--jam BASE] [--door-dir DIR]\n"
         "               --segment FILE --binkd-nodes FILE --outbound DIR\n"
         "               [--domain NAME] [--ansi-bbs]\n"
@@ -217,6 +236,10 @@ void PrintUsage(std::FILE* out) {
         "  --outbound DIR     after each save, queue the application as netmail to the\n"
         "                     hub in DIR, your mailer's outbound for the hub's zone\n"
         "                     (BinkleyTerm style, as binkd keeps it); then poll the hub\n"
+        "  --queue FILE.APP   with --outbound: queue that saved application again, with\n"
+        "                     no screen, and end (status 0 when it is queued)\n"
+        "  --flag FILE        touch FILE after each netmail queued or dropped (a\n"
+        "                     mailer's or tosser's semaphore); may be given again\n"
         "  --dropfile FILE    run as a BBS door for the caller in the drop file FILE\n"
         "                     (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF, told by its name\n"
         "                     and content); the file goes to <record>/<FirstName>.APP\n"

@@ -22,9 +22,11 @@ inline long long WrittenAt(const std::string& path) {
 }
 
 // From the main menu: the form filled in with the typical answers, then
-// `saves` saves of `savedFile`, each back at the main menu, then Escape.
+// `saves` saves of `savedFile`, each back at the main menu; then Escape,
+// unless `leave` is false. `saveScreen` gets what the last save said.
 template <typename Term>
-::testing::AssertionResult FillSaveAndLeave(Term& term, int saves, const std::string& savedFile) {
+::testing::AssertionResult FillSaveAndLeave(Term& term, int saves, const std::string& savedFile, bool leave = true,
+                                            std::string* saveScreen = nullptr) {
     auto fail = [&](const std::string& what) {
         return ::testing::AssertionFailure() << what << "\n" << DescribeScreen(term);
     };
@@ -50,9 +52,14 @@ template <typename Term>
         // The second prompt stands where the first one did: the file is
         // the sign that the key was taken.
         if (!term.WaitUntil([&] { return WrittenAt(savedFile) != before; }, ApplicantSaveTimeoutMs)) return fail("no " + savedFile);
+        if (saveScreen != nullptr) {
+            // What the save said, once the second prompt has come.
+            term.WaitUntil([&] { return term.ScreenContains("netmail"); }, ApplicantSaveTimeoutMs);
+            *saveScreen = term.ScreenText();
+        }
         if (!promptThenMenu()) return fail("the save does not return to the menu");
     }
-    term.Send("\033");
+    if (leave) term.Send("\033");
     return ::testing::AssertionSuccess();
 }
 
