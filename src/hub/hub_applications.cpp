@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "appfile/settings.h"
 #include "hub/answered_file.h"
@@ -237,13 +238,18 @@ bool ReadApplications(const HubSources& sources, std::vector<HubApplication>& ap
         if (!ListFolder(sources.DoorDir, entries, skipped, why)) return false;
         ReadDoorRecords(applications, skipped, entries);
     }
-    // A door's application that also came as netmail keeps the record's row.
+    // A door's application that also came as netmail keeps the record's row;
+    // a message both in the folder and in the JAM base (the same MSGID) is
+    // listed once, as the folder's.
     std::vector<HubApplication> kept;
+    std::set<std::string> msgIds;
     for (const HubApplication& application : applications) {
         bool twice = application.Source == ApplicationSource::Netmail && application.Key != application.Id &&
                      std::any_of(applications.begin(), applications.end(), [&](const HubApplication& other) {
                          return other.Source == ApplicationSource::Door && other.Key == application.Key;
                      });
+        if (application.Source == ApplicationSource::Netmail && !application.Message.MsgId.empty())
+            twice = !msgIds.insert(application.Message.MsgId).second || twice;
         if (!twice) kept.push_back(application);
     }
     applications = std::move(kept);
