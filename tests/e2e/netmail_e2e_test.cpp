@@ -427,6 +427,40 @@ TEST_F(NetmailE2e, ANetmailTheMailerNeverTookIsQueuedByQueue) {
     EXPECT_EQ(Kludge(netmail[0], "MSGID:"), "MSGID: 77:3640/9999 " + serial);
 }
 
+// The .bsy held through a run's end; the next run, the mailer done, queues
+// the netmail that run left before anything else, and its own save after
+// it: the next poll sends both, the earlier one with the MSGID it was given.
+TEST_F(NetmailE2e, TheNextRunQueuesTheNetmailAnEarlierRunLeftFirst) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant({{"VORNAPP_TEST_NETMAIL_WAIT_MS", "0"}});
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    Finish();
+    std::vector<std::string> kept = WaitingPackets();
+    ASSERT_EQ(kept.size(), 1u) << line;
+    const std::string serial = kept[0].substr(kept[0].size() - 12, 8);
+    std::filesystem::remove(BusyFile());
+
+    PtyTerminal next;
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = {"--outbound", judges.Outbound()};
+    std::string why;
+    ASSERT_TRUE(StartAtMainMenu(next, options, Timeout, &why)) << why;
+    // Queued as the run starts, before the first save.
+    EXPECT_TRUE(Exists(OutFile()));
+    EXPECT_TRUE(WaitingPackets().empty());
+    ASSERT_TRUE(FillSaveAndLeave(next, 1, directory + "/Alex.APP"));
+    ExitResult ended = next.WaitForExit(Timeout);
+    ASSERT_TRUE(ended.Exited) << DescribeScreen(next);
+    EXPECT_EQ(ended.Code, 0);
+    EXPECT_EQ(EndLine(next.Output(), "vornapp: n"),
+              "vornapp: netmail queued: the application from Alex Sampleton at 77:3640/9999 and 1 left by an "
+              "earlier run to Zarin at 77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it");
+    std::vector<TossedMessage> netmail = ExpectDelivered(2);
+    ASSERT_EQ(netmail.size(), 2u);
+    EXPECT_EQ(Kludge(netmail[0], "MSGID:"), "MSGID: 77:3640/9999 " + serial);
+    EXPECT_NE(Kludge(netmail[1], "MSGID:"), Kludge(netmail[0], "MSGID:"));
+}
+
 // --queue of an application saved long ago, with no netmail waiting: a new
 // netmail from the file, from the name its letter gives.
 TEST_F(NetmailE2e, QueueSendsASavedApplicationAgain) {
@@ -626,7 +660,8 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     BbsOptions options;
     options.Directory = directory;
     options.DropFile = DoorDropFile(2, options.SocketFd);
-    options.Args = {"--door32", "DOOR32.SYS", "--inbound", inbound, "--log", "door.log"};
+    options.Args = {"--door32", "DOOR32.SYS", "--inbound", inbound, "--log", "door.log",
+                    "--flag", directory + "/fidoin.now"};
     BbsClient door;
     ASSERT_TRUE(door.Start(options)) << door.Error();
     ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout)) << DescribeScreen(door);
@@ -645,6 +680,7 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     std::cout << "[ modes    ] " << LsLine(inbound + "/" + packets[0]);
     EXPECT_EQ(packets[0].size(), 12u);
     EXPECT_EQ(packets[0].substr(8), ".pkt");
+    EXPECT_TRUE(Exists(directory + "/fidoin.now"));
     std::string log = FileBytes(directory + "/door.log");
     std::string endLine = log.substr(log.rfind("end: status 0, "));
     EXPECT_NE(endLine.find(", record 42, netmail to Zarin in " + inbound + ": " + packets[0]), std::string::npos)
