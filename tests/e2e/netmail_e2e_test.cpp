@@ -479,8 +479,22 @@ TEST_F(NetmailE2e, QueueSendsASavedApplicationAgain) {
 
     Queued missing = RunQueue("Nobody.APP");
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "vornapp: --queue: cannot read Nobody.APP: No such file or directory\n"
-                           "vornapp: no netmail queued for Zarin at 77:3640/1: no application was saved\n");
+    EXPECT_EQ(missing.Err, "vornapp: no netmail queued for Zarin at 77:3640/1: --queue: cannot read Nobody.APP: No "
+                           "such file or directory\n");
+    // A file that is no saved application is not sent anywhere.
+    const std::pair<std::string, std::string> others[] = {
+        {"Sincerely\nMarten\n", "it has no Name: line with a name"},
+        {"Hey\nName:    \n", "it has no Name: line with a name"},
+        {std::string("\nName: Marten\n\0\1", 16), "it holds NUL bytes"},
+    };
+    for (const auto& [other, why] : others) {
+        WriteFile(directory + "/Other.APP", other);
+        Queued refused = RunQueue("Other.APP");
+        EXPECT_EQ(refused.Status, 1);
+        EXPECT_EQ(refused.Err, "vornapp: no netmail queued for Zarin at 77:3640/1: --queue: Other.APP is not an "
+                               "application vornapp saved (" + why + ")\n");
+    }
+    EXPECT_FALSE(Exists(OutFile()));
 }
 
 // A signal while the end waits for the mailer ends the program at once,
