@@ -63,6 +63,9 @@ void ReportSaveWarning(const std::string& line) {
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
     std::string netmail = InboundLogText();
+    // The sysop hears of a netmail not dropped on standard error as well.
+    std::string trouble = InboundTroubleLine();
+    if (!trouble.empty()) std::fprintf(stderr, "%s\n", WithoutControls(trouble).c_str());
     DoorLog("end: status " + std::to_string(status) + ", " + runNames + (netmail.empty() ? "" : ", " + netmail));
 }
 

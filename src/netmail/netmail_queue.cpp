@@ -444,3 +444,13 @@ std::string InboundLogText() {
     if (!flagFailure.empty()) text += "; " + flagFailure;
     return text;
 }
+
+std::string InboundTroubleLine() {
+    if (route != Route::Inbound || (lastFailure.empty() && flagFailure.empty())) return {};
+    std::string line = "vornapp: ";
+    if (!lastFailure.empty()) {
+        line += "the caller's application was not dropped as netmail in " + folderPath + ": " + lastFailure;
+        if (!flagFailure.empty()) line += "; ";
+    }
+    return line + flagFailure;
+}

@@ -668,6 +668,33 @@ TEST(NetmailEndLine, ComesLastOnAnAnsiBbsTerminal) {
     EXPECT_TRUE(FolderNames(outbound).empty());
 }
 
+// An inbound gone by the time of the save: nothing dropped, and the sysop
+// reads so on standard error as well as in the log.
+TEST_F(NetmailE2e, ADoorsPacketNotDroppedIsSaidOnStandardError) {
+    const std::string inbound = judges.Root() + "/door-inbound";
+    std::filesystem::create_directory(inbound);
+    BbsOptions options;
+    options.Directory = directory;
+    options.DropFile = DoorDropFile(2, options.SocketFd);
+    options.Args = {"--door32", "DOOR32.SYS", "--inbound", inbound, "--log", "door.log"};
+    BbsClient door;
+    ASSERT_TRUE(door.Start(options)) << door.Error();
+    ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout)) << DescribeScreen(door);
+    std::filesystem::remove(inbound);
+    door.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(door, Timeout)) << DescribeScreen(door);
+    ASSERT_TRUE(FillSaveAndLeave(door, 1, directory + "/42/Alex.APP"));
+    ExitResult ended = door.WaitForExit(Timeout);
+    ASSERT_TRUE(ended.Exited) << door.Stderr();
+    EXPECT_EQ(ended.Code, 0);
+    const std::string said = "the caller's application was not dropped as netmail in " + inbound + ": cannot write ";
+    EXPECT_EQ(door.Stderr().rfind("vornapp: " + said, 0), 0u) << door.Stderr();
+    EXPECT_EQ(std::count(door.Stderr().begin(), door.Stderr().end(), '\n'), 1) << door.Stderr();
+    std::string log = FileBytes(directory + "/door.log");
+    EXPECT_NE(log.find("netmail not dropped: cannot write " + inbound + "/vornapp-"), std::string::npos) << log;
+    EXPECT_NE(FileBytes(directory + "/42/Alex.APP").find("Sincerely"), std::string::npos);
+}
+
 TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     const std::string inbound = judges.Root() + "/door-inbound";
     std::filesystem::create_directory(inbound);
