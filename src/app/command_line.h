@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "hub/hub_command.h"
+
 enum class ProgramAction { Run, Help, Version };
 
 struct CommandLine {
@@ -34,6 +36,10 @@ struct CommandLine {
     std::string Queue;
     // Files touched after each netmail queued or dropped.
     std::vector<std::string> Flags;
+    // The hub's mode: the applications that arrived, listed and answered
+    // (on the screen, or for a script with --list or --assign).
+    bool Hub = false;
+    HubCommand HubJob;
 };
 
 // Status of a run that was given a bad command line.

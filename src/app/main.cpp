@@ -8,6 +8,7 @@
 #include "door/door_log.h"
 #include "app/main_menu.h"
 #include "app/netmail_signals.h"
+#include "app/hub_mode.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv) {
     for (const std::string& flag : commandLine.Flags) AddNetmailFlag(flag);
     ReadEndWaitHook();
     if (commandLine.Door) return RunDoor(commandLine);
-    if (!commandLine.Outbound.empty()) {
+    if (commandLine.Hub && HubModeForScripts(commandLine)) return RunHubForScripts(commandLine);
+    if (commandLine.Hub && !HubScreenCanStart(commandLine)) return UsageStatus;
+    if (!commandLine.Outbound.empty() && !commandLine.Hub) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
             std::fprintf(stderr, "%s\n", WithoutControls(why).c_str());
@@ -93,6 +96,10 @@ int main(int argc, char** argv) {
     if (!StandardStreamsAreTerminals()) {
         std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
         return 1;
+    }
+    if (commandLine.Hub) {
+        UseBackend(ChooseLocalDevice(commandLine));
+        RunHubScreenMode(commandLine);
     }
     if (!commandLine.Outbound.empty()) {
         // An earlier run's netmail first.

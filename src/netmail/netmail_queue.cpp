@@ -21,10 +21,7 @@
 
 namespace {
 
-// The node number a prospective node uses on the hub's net until the hub
-// gives him his own.
-constexpr uint16_t TemporaryNode = 9999;
-constexpr const char* Subject = "Vorn Net node number request";
+constexpr const char* Subject = NodeRequestSubject;
 // The application file is a letter of a few kilobytes.
 constexpr size_t MostApplicationBytes = 1u << 20;
 constexpr size_t NameField = 35;

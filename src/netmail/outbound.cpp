@@ -165,12 +165,18 @@ std::string BusyText(const OutboundQueued& queued) {
            "another program's .bsy)";
 }
 
-bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why) {
+std::string NetmailFlowFileName(const FtnAddress& node, OutboundFlavour flavour) {
+    return FlowFileStem(node) + (flavour == OutboundFlavour::Hold ? ".hut" : ".out");
+}
+
+bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why,
+                     OutboundFlavour flavour) {
     StampLetter(letter);
     std::string packet = NetmailPacketHeader(letter);
     packet += PackedMessageBytes(NetmailMessage(letter));
     packet += PacketEndBytes();
-    return AddPacketToOutbound(outbound, letter.To, "out", packet, OutboundBusyWaitMs, queued, why);
+    return AddPacketToOutbound(outbound, letter.To, flavour == OutboundFlavour::Hold ? "hut" : "out", packet,
+                               OutboundBusyWaitMs, queued, why);
 }
 
 bool AddPacketToOutbound(const std::string& outbound, const FtnAddress& node, const std::string& flavour,

@@ -1,6 +1,6 @@
 // The BinkleyTerm-style outbound: a node's netmail waits in <net><node>.out
 // (four hex digits each), a packet the mailer sends at the next session
-// with that node. The node's <name>.bsy is made exclusively while its flow
+// with that node (or in .hut, held for the node to collect). The node's <name>.bsy is made exclusively while its flow
 // files are touched; a waiting .out is added to, and every new content of
 // the .out is written whole to a new file and renamed over it, with the
 // mode and owner the waiting one had.
@@ -14,6 +14,12 @@
 
 // "0e380001" for 77:3640/1.
 std::string FlowFileStem(const FtnAddress& node);
+
+// How the mailer treats a node's netmail: sent at the next session with it
+// (.out), or held until that node calls (.hut), never called out for.
+enum class OutboundFlavour { Normal, Hold };
+// "0e380001.out", "0e38270f.hut".
+std::string NetmailFlowFileName(const FtnAddress& node, OutboundFlavour flavour);
 
 // How long QueueInOutbound waits for a .bsy held by someone else (the tests
 // shorten it), and how often it is looked at again. A signal that ends the
@@ -43,7 +49,8 @@ std::string BusyText(const OutboundQueued& queued);
 // Stamps the letter (serial, date) and queues it in `outbound` (the folder
 // for the letter's destination zone) for the letter's destination node.
 // False with why when it could not be; then the outbound is as it was.
-bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why);
+bool QueueInOutbound(const std::string& outbound, NetmailLetter& letter, OutboundQueued& queued, std::string& why,
+                     OutboundFlavour flavour = OutboundFlavour::Normal);
 
 // The messages of a whole packet (the .out gets its header when it is new)
 // added to the node's flow packet `<stem>.<flavour>` ("out", "hut", "cut"),

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "applicant_save.h"
 #include "bbs_client.h"
 #include "ftn_judges.h"
 #include "typical_answers.h"
@@ -92,55 +93,6 @@ bool Exists(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// When the file was last written (0: there is none).
-long long WrittenAt(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-// From the main menu: the form filled in with the typical answers, then
-// `saves` saves of `savedFile`, each back at the main menu; then Escape,
-// unless `leave` is false.
-template <typename Term>
-::testing::AssertionResult FillSaveAndLeave(Term& term, int saves, const std::string& savedFile, bool leave = true,
-                                            std::string* saveScreen = nullptr) {
-    auto fail = [&](const std::string& what) {
-        return ::testing::AssertionFailure() << what << "\n" << DescribeScreen(term);
-    };
-    auto choose = [&](int entry) {
-        for (int i = 1; i < entry; ++i) SendDown(term);
-        if (!term.WaitUntil([&] { return MenuBarEntry(term) == entry; }, Timeout)) return false;
-        SendEnter(term);
-        return true;
-    };
-    auto promptThenMenu = [&]() {
-        if (!term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) return false;
-        SendEnter(term);
-        return WaitForMainMenu(term, Timeout);
-    };
-    if (!choose(1) || !term.WaitForText("BBS Name   :", Timeout)) return fail("no form");
-    term.Send(TypicalFormKeys);
-    if (!promptThenMenu()) return fail("the form does not end");
-    for (int save = 0; save < saves; ++save) {
-        if (!choose(5) || !term.WaitForText("Cool......", Timeout, 1)) return fail("no save message");
-        if (!term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) return fail("no first prompt");
-        const long long before = WrittenAt(savedFile);
-        SendEnter(term);
-        // The second prompt stands where the first one did: the file is
-        // the sign that the key was taken.
-        if (!term.WaitUntil([&] { return WrittenAt(savedFile) != before; }, Timeout)) return fail("no " + savedFile);
-        if (saveScreen != nullptr) {
-            // What the save said, once the second prompt has come.
-            term.WaitUntil([&] { return term.ScreenContains("netmail"); }, Timeout);
-            *saveScreen = term.ScreenText();
-        }
-        if (!promptThenMenu()) return fail("the save does not return to the menu");
-    }
-    if (leave) term.Send("\033");
-    return ::testing::AssertionSuccess();
 }
 
 // The one line vornapp wrote at its end, from the terminal's output.
@@ -723,7 +675,7 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     EXPECT_EQ(packets[0].substr(8), ".pkt");
     EXPECT_TRUE(Exists(directory + "/fidoin.now"));
     std::string log = FileBytes(directory + "/door.log");
-    std::string endLine = log.substr(log.rfind("end: status 0, "));
+    std::string endLine = log.substr(log.rfind("end: status 0 ("));
     EXPECT_NE(endLine.find(", record 42, netmail to Zarin in " + inbound + ": " + packets[0]), std::string::npos)
         << endLine;
 

@@ -12,7 +12,7 @@
 #   judges.sh stop ROOT          stop the hub's binkd
 set -eu
 what=$1 root=$2
-# binkd lives in /usr/sbin, which a user's PATH may leave out.
+# The tests put the programs' folder first on PATH (ftn_judges.cpp).
 binkd=$(command -v binkd || echo /usr/sbin/binkd)
 
 case $what in
@@ -63,8 +63,9 @@ PREFS
 hub)
   "$binkd" -s "$root/hub/binkd.cfg" >"$root/hub/binkd.out" 2>&1 &
   echo $! >"$root/hub/started.pid"
-  # Up once it listens: its log says so.
-  for _ in $(seq 100); do
+  # Up once it listens: its log says so (looked at every 0.1 s, for up to
+  # a minute on a busy machine).
+  for _ in $(seq 600); do
     grep -q "servmgr listen" "$root/hub/binkd.log" 2>/dev/null && exit 0
     sleep 0.1
   done
