@@ -75,7 +75,10 @@ TEST(DoorSave, EachFailureIsOneLineOnStandardErrorAndInTheLog) {
         {"a folder of the file's name", [](const std::string& app, const std::string&) { mkdir(app.c_str(), 0700); },
          21, "Runtime error 021 at Rewrite(.APP): a folder of that name is in the way"},
         {"a link out of the caller's folder",
-         [](const std::string& app, const std::string& outside) { (void)symlink(outside.c_str(), app.c_str()); }, 40,
+         [](const std::string& app, const std::string& outside) {
+             ASSERT_EQ(symlink(outside.c_str(), app.c_str()), 0);
+         },
+         40,
          "Runtime error 040 at Rewrite(.APP): a symbolic link of that name is in the way; it is not followed"},
     };
     for (const auto& c : cases) {
