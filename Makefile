@@ -15,37 +15,55 @@
 #             $(DIST) (dpkg-buildpackage, debian/; the release as the upstream
 #             tarball, the tests run) and checks them with lintian
 # make windows  cross-builds vornapp.exe and its zip in $(BUILD)-windows (mingw-w64)
-# The targets install the Debian packages they need, where they can
-# (scripts/setup.sh); VORNAPP_SETUP=off makes them install nothing.
+# The targets install the Debian packages they need, each its own and no
+# more, where they can (scripts/setup.sh run, build, bench, fuzz, test,
+# program, package, windows); none starts, enables or reconfigures a
+# service. The FTN peers the netmail tests judge by (binkd, crashmail) are
+# unpacked into $(BUILD)/ftn-peers, not installed. VORNAPP_SETUP=off makes
+# them install nothing.
 BUILD ?= build
 DIST ?= $(BUILD)-dist
 JOBS ?= $(shell nproc)
+
+PEERS = $(abspath $(BUILD))/ftn-peers
+SETUP = scripts/setup.sh --log $(BUILD)/setup.log --peers $(PEERS)
+# The tests and benchmarks are built where their tools are there (CMake's
+# VORNAPP_TESTS=AUTO): make run, which installs none of them, builds the
+# program alone.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+export VORNAPP_FTN_PEERS ?= $(PEERS)
 
 .PHONY: all setup configure build run test fuzz bench pictures install uninstall dist package windows clean
 
 all: build
 
 setup:
-	@scripts/setup.sh --log $(BUILD)/setup.log develop
+	@$(SETUP) build
 
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: configure
+run:
+	@$(SETUP) run
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target vornapp
 	@$(BUILD)/src/vornapp
 
 test:
-	@scripts/setup.sh --log $(BUILD)/setup.log test
+	@$(SETUP) test
 	@CMAKE_FLAGS="$(CMAKE_FLAGS)" JOBS=$(JOBS) scripts/test.sh $(BUILD)
 
-fuzz: setup
+fuzz:
+	@$(SETUP) fuzz
 	@JOBS=$(JOBS) scripts/test.sh $(BUILD) fuzz
 
-bench: build
+bench:
+	@$(SETUP) bench
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); else echo "no benchmarks yet"; fi
 
 pictures: build
@@ -62,11 +80,11 @@ dist:
 	@scripts/tarball.sh $(DIST)
 
 package:
-	@scripts/setup.sh --log $(DIST)/setup.log package
+	@$(SETUP) package
 	@JOBS=$(JOBS) scripts/package.sh $(DIST)
 
 windows:
-	@scripts/setup.sh --log $(BUILD)/setup.log windows
+	@$(SETUP) windows
 	@cmake -S . -B $(BUILD)-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw64.cmake -DVORNAPP_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD)-windows -j $(JOBS) --target vornapp windows_zip
 

@@ -1,7 +1,9 @@
 // The drop-file readers on arbitrary bytes: each format's reader either
 // refuses the text with one printable line naming the line, or describes a
 // caller whose folder is a safe name (letters, digits and '_' only, never
-// empty, never a path) and whose minutes are not negative. The first byte
+// empty, never a path; a DORINFO1.DEF caller's, known by his name alone,
+// with ".caller" after it, so it is never a record's) and whose minutes are
+// not negative. The first byte
 // picks the format and whether the caller is on standard input and output.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,13 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool SafeFolder(const std::string& folder) {
+bool SafeFolder(std::string folder, bool byName) {
+    static const std::string Mark = ".caller";
+    if (byName) {
+        if (folder.size() <= Mark.size() || folder.compare(folder.size() - Mark.size(), Mark.size(), Mark) != 0)
+            return false;
+        folder.resize(folder.size() - Mark.size());
+    }
     if (folder.empty() || folder.size() > 41) return false;
     for (char c : folder) {
         bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -59,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     if (read) {
-        Check(SafeFolder(caller.Folder));
+        Check(SafeFolder(caller.Folder, choice == 3));
         Check(caller.MinutesLeft >= 0);
     } else {
         Check(problem.Line >= 0 && problem.Line <= DropFileMostLines);

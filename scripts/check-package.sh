@@ -79,6 +79,11 @@ for name in umask-002 umask-077; do
 done
 cmp "$out/vornapp_$version.orig.tar.gz" "$out/rebuild/umask-002/a/vornapp_$version.orig.tar.gz" ||
   Fail "make dist gave other bytes the second time"
+# The release tree, unpacked, packs back to the tarball it came from: its
+# own make dist and make test check that very tarball.
+cmp "$tarball" "$out/rebuild/umask-077/other/path/vornapp_$version.orig.tar.gz" ||
+  Fail "make dist in the unpacked release (no git, umask 077) gave other bytes than the release it came from"
+Say "make dist: $(sha256sum "$tarball" | cut -c1-16)... from the commit and again from its unpacked release tree, without git, under umask 077"
 Say "the same $deb and $dbgsym with and without the tests, under umask 022, 002 and 077, from three build paths and from the release tree without git"
 
 # The flags the compiler recorded for the program's own code.
@@ -167,30 +172,40 @@ for d in "${path_dirs[@]}"; do
     [ -x "$tool" ] && [ ! -e "$noapt/$name" ] && ln -s "$tool" "$noapt/$name"
   done
 done
-# A folder that was there before the install (as /usr/share/man/man1 is on
-# most systems) stays after the uninstall; those that it made go.
-mkdir -p "$out/destdir/usr/share/man/man1"
-before=$(cd "$out/destdir" && find . -type d | sort)
-Make() { env PATH="$noapt" DIST="$out/install-build" make --no-print-directory "$@" DESTDIR="$out/destdir"; }
+# DESTDIR lies under folders named as the install's own folders are
+# (vornapp, usr, debian, build-dist: a clone's own folder, as git clone
+# names it, holds them too), and some of those are there before the install
+# (as /usr/share/man/man1 is on most systems, and a folder named vornapp
+# that was there already): they all stay after the uninstall; those that it made go.
+destdir=$out/uninstall-test/vornapp/build-dist/debian/usr/destdir
+rm -rf "$out/uninstall-test"
+mkdir -p "$destdir/usr/share/man/man1" "$destdir/usr/share/vornapp"
+before=$(cd "$out/uninstall-test" && find . -type d | sort)
+Make() { env PATH="$noapt" DIST="$out/install-build" make --no-print-directory "$@" DESTDIR="$destdir"; }
+rm -f "$out/install-build/install-record.txt"
 Make install PREFIX=/usr >"$out/install.log" 2>&1 || { tail -n 30 "$out/install.log" >&2; Fail "make install without apt failed"; }
-installed=$(find "$out/destdir" -type f | wc -l)
-[ -x "$out/destdir/usr/bin/vornapp" ] && [ -f "$out/destdir/usr/share/doc/vornapp/docs/main-screen.svg" ] ||
+installed=$(find "$destdir" -type f | wc -l)
+[ -x "$destdir/usr/bin/vornapp" ] && [ -f "$destdir/usr/share/doc/vornapp/docs/main-screen.svg" ] ||
   Fail "make install put no program or no README pictures in DESTDIR"
 for guide in docs/*.md; do
-  [ -f "$out/destdir/usr/share/doc/vornapp/$guide" ] || Fail "make install put no $guide in DESTDIR"
+  [ -f "$destdir/usr/share/doc/vornapp/$guide" ] || Fail "make install put no $guide in DESTDIR"
 done
 status=0
 Make uninstall PREFIX=/opt >"$out/uninstall-elsewhere.log" 2>&1 || status=$?
 [ $status -ne 0 ] || { cat "$out/uninstall-elsewhere.log" >&2; Fail "make uninstall with another PREFIX ended with status 0"; }
-grep -q "^dist: nothing of an install of vornapp was found under $out/destdir/opt" "$out/uninstall-elsewhere.log" ||
+grep -q "^dist: nothing of an install of vornapp was found under $destdir/opt" "$out/uninstall-elsewhere.log" ||
   { cat "$out/uninstall-elsewhere.log" >&2; Fail "make uninstall with another PREFIX did not say that it found nothing"; }
-[ "$(find "$out/destdir" -type f | wc -l)" -eq "$installed" ] || Fail "make uninstall with another PREFIX removed files"
+[ "$(find "$destdir" -type f | wc -l)" -eq "$installed" ] || Fail "make uninstall with another PREFIX removed files"
+# A file of someone else's in a folder the install made: it stays, and so
+# does its folder.
+echo mine >"$destdir/usr/share/doc/mine.txt"
 Make uninstall PREFIX=/usr >"$out/uninstall.log" 2>&1 || { tail -n 30 "$out/uninstall.log" >&2; Fail "make uninstall failed"; }
-left=$(find "$out/destdir" ! -type d)
-[ -z "$left" ] || Fail "make uninstall left $left"
-after=$(cd "$out/destdir" && find . -type d | sort)
-[ "$after" = "$before" ] || Fail "make uninstall left other folders than were there before the install: $after"
-Say "make install and make uninstall DESTDIR=... PREFIX=/usr without apt: $installed files in, all out, and the folders the install made; with PREFIX=/opt: '$(grep '^dist: nothing' "$out/uninstall-elsewhere.log")', status $status"
+left=$(find "$out/uninstall-test" ! -type d)
+[ "$left" = "$destdir/usr/share/doc/mine.txt" ] || Fail "make uninstall left or removed other files than someone else's: '$left'"
+rm "$destdir/usr/share/doc/mine.txt" && rmdir "$destdir/usr/share/doc"
+after=$(cd "$out/uninstall-test" && find . -type d | sort)
+[ "$after" = "$before" ] || Fail "make uninstall left other folders than were there before the install: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ')"
+Say "make install and make uninstall DESTDIR=.../vornapp/build-dist/debian/usr/destdir PREFIX=/usr without apt: $installed files in, all out, and only the folders the install made (someone else's file and its folder kept); with PREFIX=/opt: '$(grep '^dist: nothing' "$out/uninstall-elsewhere.log")', status $status"
 
 # 5. The version bumped in a scratch copy.
 status=0

@@ -4,10 +4,11 @@
 # there (cmake/dist.cmake), and installs or uninstalls it.
 #   scripts/dist.sh DIR                      configure and build
 #   scripts/dist.sh DIR install [PREFIX]     ... then install it, stripped
-#   scripts/dist.sh DIR uninstall [PREFIX]   remove every file that install
-#                                            puts there, and the folders that
-#                                            it made, once empty; nothing
-#                                            there is an error
+#   scripts/dist.sh DIR uninstall [PREFIX]   remove every file that the
+#                                            install there wrote, and the
+#                                            folders that it made, once empty,
+#                                            as DIR/install-record.txt says;
+#                                            nothing there is an error
 # DESTDIR is honoured by both; PREFIX defaults to the one DIR was first
 # configured with (/usr/local unless CMAKE_INSTALL_PREFIX said otherwise).
 # Environment: JOBS.
@@ -33,12 +34,19 @@ grep -A3 '^CMake Warning' "$dir/configure.log" >&2 || true
 cmake --build "$dir" -j "$jobs" --target vornapp vornapp_docs
 
 # What install puts where: installed afresh into a scratch folder, with the
-# same prefix. Its folders, as they would be under DESTDIR, are those the
-# install makes or finds there.
+# same prefix; its files and folders, as they would be under DESTDIR.
 destdir=${DESTDIR:-}
 [ -z "$destdir" ] || destdir=$(realpath -m "$destdir")
 where=$destdir${3:-$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$dir/CMakeCache.txt")}
-record=$dir/install-folders.txt
+case $where in
+  *$'\t'* | *$'\n'*) echo "dist: DESTDIR and PREFIX must not hold a tab or a line break: '$where'" >&2; exit 2 ;;
+esac
+# The record of each install: one line per file the install wrote and per
+# folder it made (that was not there before), each with the place installed
+# to (DESTDIR and PREFIX): "PLACE<tab>file|folder<tab>PATH". Uninstall
+# removes what the record names for its place, and nothing else: no path is
+# ever chosen by its name.
+record=$dir/install-record.txt
 Stage() {
   stage=$(mktemp -d "${TMPDIR:-/tmp}/vornapp-install.XXXXXX")
   trap 'rm -rf "$stage"' EXIT
@@ -48,57 +56,63 @@ Stage() {
 case $action in
   build) ;;
   install)
-    # The folders that are not there yet are the install's own: the record
-    # of them lets uninstall take them away again, and only them.
+    # Recorded before the install starts, so that an install that fails
+    # half-way can be taken away as well. The folders not there yet are
+    # the install's own; DESTDIR itself and those above it too.
     Stage
-    up=$destdir
-    while [ -n "$up" ] && [ ! -d "$up" ]; do
-      echo "$up" >>"$record"
-      up=${up%/*}
-    done
-    while IFS= read -r -d '' folder; do
-      path=$destdir${folder#"$stage"}
-      [ -d "$path" ] || echo "$path" >>"$record"
-    done < <(find "$stage" -mindepth 1 -type d -print0 | sort -z)
-    [ ! -f "$record" ] || sort -u -o "$record" "$record"
+    {
+      up=$destdir
+      while [ -n "$up" ] && [ ! -d "$up" ]; do
+        printf '%s\tfolder\t%s\n' "$where" "$up"
+        up=${up%/*}
+      done
+      while IFS= read -r -d '' folder; do
+        path=$destdir${folder#"$stage"}
+        [ -d "$path" ] || printf '%s\tfolder\t%s\n' "$where" "$path"
+      done < <(find "$stage" -mindepth 1 -type d -print0)
+      while IFS= read -r -d '' file; do
+        printf '%s\tfile\t%s\n' "$where" "$destdir${file#"$stage"}"
+      done < <(find "$stage" \( -type f -o -type l \) -print0)
+    } >>"$record"
+    sort -u -o "$record" "$record"
     cmake --install "$dir" --strip "${prefix[@]}"
     ;;
   uninstall)
-    # Each file that install puts there is removed from DESTDIR.
-    Stage
+    mine=()
+    [ ! -f "$record" ] || mapfile -t mine < <(awk -F '\t' -v place="$where" '$1 == place' "$record")
     removed=0 expected=0
-    while IFS= read -r -d '' file; do
-      path=$destdir${file#"$stage"}
+    for line in "${mine[@]}"; do
+      [ "$(cut -f2 <<<"$line")" = file ] || continue
+      path=${line#*$'\t'file$'\t'}
       expected=$((expected + 1))
       if [ -e "$path" ] || [ -L "$path" ]; then
         echo "-- Removing: $path"
         rm -f "$path"
         removed=$((removed + 1))
       fi
-    done < <(find "$stage" \( -type f -o -type l \) -print0 | sort -z)
+    done
     if [ $removed -eq 0 ]; then
-      echo "dist: nothing of an install of vornapp was found under $where: none of its $expected files is there (installed with another PREFIX or DESTDIR?)" >&2
+      if [ $expected -eq 0 ]; then
+        echo "dist: nothing of an install of vornapp was found under $where: $record records no install there (installed with another PREFIX or DESTDIR, or from another build folder?)" >&2
+      else
+        echo "dist: nothing of an install of vornapp was found under $where: none of the $expected files that $record names is there" >&2
+      fi
       exit 1
     fi
-    # Then the folders, deepest first, once empty: those that the install
-    # made (its record) and those that are the program's own.
-    left=()
-    [ ! -f "$record" ] || mapfile -t left <"$record"
-    while IFS= read -r -d '' folder; do
-      path=$destdir${folder#"$stage"}
-      [[ $path == */vornapp || $path == */vornapp/* ]] || printf '%s\n' "${left[@]}" | grep -qxF -- "$path" || continue
+    # Then the folders the install made, deepest first, once empty.
+    while IFS= read -r path; do
       rmdir "$path" 2>/dev/null && echo "-- Removing: $path/" || true
-    done < <(find "$stage" -mindepth 1 -depth -type d -print0)
-    # DESTDIR itself, and the folders above it, where the install made them.
-    up=$destdir
-    while [ -n "$up" ] && printf '%s\n' "${left[@]}" | grep -qxF -- "$up" && rmdir "$up" 2>/dev/null; do
-      echo "-- Removing: $up/"
-      up=${up%/*}
-    done
-    if [ -f "$record" ]; then
-      while IFS= read -r path; do [ -d "$path" ] && echo "$path"; done <"$record" >"$record.new" || true
-      mv -f "$record.new" "$record"
-    fi
+    done < <(for line in "${mine[@]}"; do
+               [ "$(cut -f2 <<<"$line")" = folder ] && printf '%s\n' "${line#*$'\t'folder$'\t'}"
+             done | sort -r)
+    # The record keeps what is still there (a folder someone put files in).
+    awk -F '\t' -v place="$where" '$1 != place' "$record" >"$record.new"
+    for line in "${mine[@]}"; do
+      path=${line#*$'\t'*$'\t'}
+      if [ -e "$path" ] || [ -L "$path" ]; then printf '%s\n' "$line"; fi
+    done >>"$record.new"
+    mv -f "$record.new" "$record"
+    [ -s "$record" ] || rm -f "$record"
     if [ $removed -eq $expected ]; then
       echo "dist: the $removed files of vornapp removed from $where"
     else

@@ -25,9 +25,10 @@ for tool in dpkg-buildpackage dh lintian; do
 done
 
 # The warnings lintian rightly gives while debian/ holds placeholders: the
-# first upload closes no ITP bug, as there is no real maintainer yet to file
-# one (docs/building.md, Packaging).
-placeholder_tags=(initial-upload-closes-no-bugs)
+# first upload's changelog entry closes the ITP bug as "#NNNNNN", as there is
+# no real maintainer yet to file one (docs/building.md, Packaging), so no bug is closed
+# and that is not a bug number.
+placeholder_tags=(initial-upload-closes-no-bugs wrong-bug-number-in-closes)
 
 version=$(scripts/version.sh)
 package_version=$(dpkg-parsechangelog -l debian/changelog -S Version)
@@ -53,8 +54,26 @@ profiles=()
 export GIT_CEILING_DIRECTORIES
 GIT_CEILING_DIRECTORIES=$(cd "$dir" && pwd)
 log=$GIT_CEILING_DIRECTORIES/package.log
-echo "package: dpkg-buildpackage -us -uc${profiles:+ ${profiles[*]}} in $src (DEB_BUILD_OPTIONS='$options'; log: $log)"
-(cd "$src" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -j"$jobs" "${profiles[@]}") >"$log" 2>&1 ||
+# The FTN peers that the tests judge by (binkd, crashmail) are build
+# dependencies, as a distribution's build installs them; here they may be
+# unpacked instead (scripts/setup.sh: their packages start a service), in
+# VORNAPP_FTN_PEERS, where the tests look. Then the build dependencies are
+# checked without them, and dpkg-buildpackage checks none again.
+check=()
+peers=${VORNAPP_FTN_PEERS:-}
+if [ ${#profiles[@]} -eq 0 ] && [ -x "$peers/usr/sbin/binkd" ] && [ -x "$peers/usr/bin/crashmail" ]; then
+  # shellcheck disable=SC2016
+  deps=$(perl -MDpkg::Control::Info -e 'print Dpkg::Control::Info->new($ARGV[0])->get_source->{"Build-Depends"}' debian/control |
+           tr '\n' ' ' | tr ',' '\n' | grep -Ev '^ *(binkd|crashmail)( |$)' | paste -sd, -)
+  (cd "$src" && dpkg-checkbuilddeps -d "$deps") ||
+    { echo "package: build dependencies are missing (above): scripts/setup.sh package installs them" >&2; exit 1; }
+  check=(--no-check-builddeps)
+  export VORNAPP_FTN_PEERS
+  VORNAPP_FTN_PEERS=$(realpath "$peers")
+  echo "package: binkd and crashmail for the tests from $VORNAPP_FTN_PEERS (unpacked, not installed); the other build dependencies checked"
+fi
+echo "package: dpkg-buildpackage -us -uc${profiles:+ ${profiles[*]}}${check:+ ${check[*]}} in $src (DEB_BUILD_OPTIONS='$options'; log: $log)"
+(cd "$src" && DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -j"$jobs" "${profiles[@]}" "${check[@]}") >"$log" 2>&1 ||
   { tail -n 60 "$log" >&2; echo "package: dpkg-buildpackage failed; the whole output is in $log" >&2; exit 1; }
 grep -E '^dpkg-source: info: (using source format|building vornapp using existing)|^[0-9]+% tests passed|^Total Test time' "$log" |
   sed 's/^/package:   /' || true

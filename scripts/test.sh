@@ -2,7 +2,8 @@
 # Every check vornapp has, in order, stopping at the first that fails:
 #   build  the normal build and all its tests                 (in BUILD)
 #   release a plain Release build, the tests built (not run), as a user's
-#          or a packager's cmake makes it: no warning allowed  (in BUILD-release)
+#          or a packager's cmake makes it, with dpkg-buildflags' flags
+#          where dpkg-dev is there: no warning allowed      (in BUILD-release)
 #   package the source release and the Debian packages built from it,
 #          tests run, lintian, reproducibility, hardening      (in BUILD-dist)
 #   asan   the same tests built with AddressSanitizer and
@@ -33,6 +34,9 @@ case $FUZZ_SECONDS in
   '' | *[!0-9]*) echo "test: FUZZ_SECONDS must be a number of seconds, not '$FUZZ_SECONDS'" >&2; exit 2 ;;
 esac
 read -r -a cmake_flags <<<"${CMAKE_FLAGS:-}"
+# The FTN peers the netmail tests judge by, unpacked by scripts/setup.sh:
+# every stage's tests (the package's build too) look there.
+export VORNAPP_FTN_PEERS=${VORNAPP_FTN_PEERS:-$(realpath -m "$build/ftn-peers")}
 
 started=$SECONDS
 stage_no=0
@@ -68,19 +72,31 @@ Build() {
 StageBuild() {
   Begin "build and tests ($build)"
   mkdir -p "$build"
-  Build "$build" -DVORNAPP_WERROR=ON "${cmake_flags[@]}" || Fail "build"
+  Build "$build" -DVORNAPP_WERROR=ON -DVORNAPP_TESTS=ON -DVORNAPP_BENCH=ON "${cmake_flags[@]}" || Fail "build"
   (cd "$build" && ctest --output-on-failure -j "$jobs") || Fail "tests"
   Passed
 }
 
 # What a user or a packager runs: cmake with a build type and nothing else,
-# so warnings stay warnings. It must build, the tests too, without a single
-# warning: the same code must not stop a build that makes them errors.
+# so warnings stay warnings, and the distribution's own compiler and linker
+# flags where dpkg-buildflags is there (as debian/rules has them:
+# _FORTIFY_SOURCE, the stack protector, ...). It must build, the tests too,
+# without a single warning: the same code must not stop a build that makes
+# them errors.
 StageRelease() {
   local dir=$build-release
-  Begin "plain Release build, tests built not run, no warnings ($dir)"
+  local flags=() what="no distribution flags: no dpkg-buildflags"
+  if command -v dpkg-buildflags >/dev/null; then
+    local cppflags
+    cppflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+    flags=(-DCMAKE_C_FLAGS="$cppflags $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)"
+           -DCMAKE_CXX_FLAGS="$cppflags $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
+           -DCMAKE_EXE_LINKER_FLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)")
+    what="dpkg-buildflags' flags"
+  fi
+  Begin "plain Release build with $what, tests built not run, no warnings ($dir)"
   mkdir -p "$dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >"$dir/configure.log" 2>&1 ||
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVORNAPP_TESTS=ON "${flags[@]}" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log" >&2; Fail "configure"; }
   cmake --build "$dir" -j "$jobs" >"$dir/build.log" 2>&1 ||
     { tail -n 60 "$dir/build.log" >&2; Fail "build; the whole output is in $dir/build.log"; }
@@ -110,7 +126,7 @@ StageAsan() {
   local dir=$build-asan
   Begin "tests under AddressSanitizer+UndefinedBehaviorSanitizer ($dir)"
   mkdir -p "$dir"
-  Build "$dir" -DVORNAPP_WERROR=ON -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_BENCH=OFF || Fail "build"
+  Build "$dir" -DVORNAPP_WERROR=ON -DVORNAPP_SANITIZE=address,undefined -DVORNAPP_TESTS=ON -DVORNAPP_BENCH=OFF || Fail "build"
   local reports
   reports=$(cd "$dir" && pwd)/sanitizer-reports
   rm -rf "$reports"

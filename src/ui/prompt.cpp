@@ -19,9 +19,18 @@ constexpr int PromptColumn = 28;
 constexpr int PromptRow = 23;
 constexpr int FrameMilliseconds = 200;
 
+void (*promptHook)() = nullptr;
+
 }  // namespace
 
+void SetPromptHook(void (*hook)()) { promptHook = hook; }
+
+void PromptComesUp() {
+    if (promptHook != nullptr) promptHook();
+}
+
 void PressEnterPrompt() {
+    PromptComesUp();
     do {
         PutLine();
         SetForeground(15);

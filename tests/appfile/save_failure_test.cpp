@@ -217,16 +217,16 @@ TEST_F(SaveFailureTest, WhatHasTheNameIsKeptOrReplaced) {
         {"a link to a file beside it",
          [](const std::string&) {
              WriteWholeFile("other.txt", "kept");
-             (void)symlink("other.txt", "Alex.APP");
+             ASSERT_EQ(symlink("other.txt", "Alex.APP"), 0);
          },
          ELOOP, "a symbolic link of that name is in the way; it is not followed"},
         {"a link out of the folder",
          [](const std::string& out) {
              WriteWholeFile(out, "kept");
-             (void)symlink(out.c_str(), "Alex.APP");
+             ASSERT_EQ(symlink(out.c_str(), "Alex.APP"), 0);
          },
          ELOOP, "a symbolic link of that name is in the way; it is not followed"},
-        {"a link to nothing", [](const std::string& out) { (void)symlink(out.c_str(), "Alex.APP"); }, ELOOP,
+        {"a link to nothing", [](const std::string& out) { ASSERT_EQ(symlink(out.c_str(), "Alex.APP"), 0); }, ELOOP,
          "a symbolic link of that name is in the way; it is not followed"},
     };
     SetSaveFailureReport(Report);

@@ -74,7 +74,8 @@ TEST_F(DoorCallerScreen, ASynctermGetsItsStatusLineBackAtTheEnd) {
         if (!bySignal) {
             EXPECT_EQ(end.Code, 0);
         }
-        caller.Pump(100);
+        // WaitForExit has read the link up to its end: the last status type
+        // is in.
         EXPECT_EQ(caller.StatusType(), 1) << (bySignal ? "a signal" : "Escape");
         ASSERT_EQ(caller.StatusTypesSeen().size(), 2u) << (bySignal ? "a signal" : "Escape");
         EXPECT_EQ(caller.StatusTypesSeen()[0], "0$~");

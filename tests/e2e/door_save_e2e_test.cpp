@@ -75,7 +75,10 @@ TEST(DoorSave, EachFailureIsOneLineOnStandardErrorAndInTheLog) {
         {"a folder of the file's name", [](const std::string& app, const std::string&) { mkdir(app.c_str(), 0700); },
          21, "Runtime error 021 at Rewrite(.APP): a folder of that name is in the way"},
         {"a link out of the caller's folder",
-         [](const std::string& app, const std::string& outside) { (void)symlink(outside.c_str(), app.c_str()); }, 40,
+         [](const std::string& app, const std::string& outside) {
+             ASSERT_EQ(symlink(outside.c_str(), app.c_str()), 0);
+         },
+         40,
          "Runtime error 040 at Rewrite(.APP): a symbolic link of that name is in the way; it is not followed"},
     };
     for (const auto& c : cases) {
@@ -95,7 +98,7 @@ TEST(DoorSave, EachFailureIsOneLineOnStandardErrorAndInTheLog) {
         const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
         ASSERT_EQ(log.size(), 3u);
         EXPECT_EQ(LogText(log[1]), std::string("save failed: ") + c.Line + ", node 1, record 42");
-        EXPECT_EQ(LogText(log[2]), "end: status " + std::to_string(c.Status) + ", node 1, record 42");
+        EXPECT_EQ(LogText(log[2]), "end: status " + std::to_string(c.Status) + " (error), node 1, record 42");
         struct stat st {};
         EXPECT_EQ(lstat(outside.c_str(), &st), -1) << "nothing made through the link";
         EXPECT_EQ(lstat(app.c_str(), &st), 0) << "what had the name stays";
@@ -134,7 +137,7 @@ TEST(DoorSave, ALockedFileIsReplacedAtOnceAndSigtermEndsTheDoorAfter) {
     EXPECT_EQ(door.Stderr(), "");
     const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(LogText(log[1]), "end: status 143, node 1, record 42");
+    EXPECT_EQ(LogText(log[1]), "end: status 143 (signal 15), node 1, record 42");
     close(alsoHeld);
     close(held);
 }
@@ -214,7 +217,8 @@ TEST(DoorSave, TheHostsSignalsEndTheDoorWithTheirStatuses) {
     const struct {
         int Signal;
         int Status;
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+        const char* How;
+    } cases[] = {{SIGTERM, 143, "signal 15"}, {SIGHUP, 129, "hang-up"}, {SIGINT, 255, "signal 2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Signal);
         BbsOptions o = DoorWithLog(MakeTempDirectory());
@@ -229,6 +233,6 @@ TEST(DoorSave, TheHostsSignalsEndTheDoorWithTheirStatuses) {
         EXPECT_EQ(end.Code, c.Status);
         const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
         ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(LogText(log[1]), "end: status " + std::to_string(c.Status) + ", node 1, record 42");
+        EXPECT_EQ(LogText(log[1]), "end: status " + std::to_string(c.Status) + " (" + c.How + "), node 1, record 42");
     }
 }

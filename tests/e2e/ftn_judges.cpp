@@ -62,11 +62,27 @@ bool FtnJudges::Run(const std::string& arguments, std::string& why) const {
     return false;
 }
 
-bool FtnJudges::Start(std::string& why) {
-    for (const char* program : {"binkd", "crashmail"}) {
-        if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1 || test -x /usr/sbin/" + program)
-                            .c_str()) != 0) {
-            why = std::string(program) + " is not installed: scripts/setup.sh test installs it";
+// The peers' programs, unpacked by scripts/setup.sh into a folder of the
+// build (VORNAPP_FTN_PEERS, else the one this build looks in), go first on
+// the PATH of the tests and the programs they start; else binkd is looked
+// for in /usr/sbin, which a user's PATH may leave out.
+static void PutPeersOnPath() {
+    const char* named = std::getenv("VORNAPP_FTN_PEERS");
+    const std::string peers = named && *named ? named : FTN_PEERS_DEFAULT;
+    const char* path = std::getenv("PATH");
+    std::string dirs = std::string(path ? path : "/usr/bin:/bin") + ":/usr/sbin";
+    if (access((peers + "/usr/sbin/binkd").c_str(), X_OK) == 0)
+        dirs = peers + "/usr/bin:" + peers + "/usr/sbin:" + dirs;
+    setenv("PATH", dirs.c_str(), 1);
+}
+
+bool FtnJudges::Start(std::string& why, const std::string& password) {
+    static const bool pathSet = (PutPeersOnPath(), true);
+    (void)pathSet;
+    for (const char* program : {"binkd", "crashmail", "crashwrite"}) {
+        if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) != 0) {
+            why = std::string(program) + " is not there: scripts/setup.sh build unpacks it into build/ftn-peers "
+                                         "(or set VORNAPP_FTN_PEERS to the folder that holds usr/sbin/binkd)";
             return false;
         }
     }
@@ -76,7 +92,9 @@ bool FtnJudges::Start(std::string& why) {
         why = "no scratch folder or no free port";
         return false;
     }
-    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port), why)) return false;
+    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port) + (password.empty() ? "" : " " + Quoted(password)),
+             why))
+        return false;
     if (!Run("hub " + Quoted(root_), why)) return false;
     hubStarted_ = true;
     return true;

@@ -5,6 +5,7 @@
 // window dragged about while the intro fades.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +37,21 @@ struct FormScreens {
     ScreenSnapshot Finished;  // all thirty fields, the prompt below them
 };
 
+// Whether the program has acted on the window's new size, columns x rows,
+// in the output from `from` on: a window too small shows the notice with
+// that size; one large enough is cleared and drawn anew (ncurses clears the
+// whole screen after a resize), up to what `drawn` looks for.
+bool ShownAtSize(const PtyTerminal& term, int columns, int rows, size_t from,
+                 const std::function<bool()>& drawn) {
+    if (term.Columns() != columns || term.Rows() != rows) return false;
+    if (columns < 80 || rows < 25)
+        return term.ScreenContains("This one has " + std::to_string(columns) + " columns and " +
+                                   std::to_string(rows) + " rows.");
+    const std::string& out = term.Output();
+    const bool cleared = out.find("\033[2J", from) != std::string::npos || out.find("\033[H\033[J", from) != std::string::npos;
+    return cleared && !term.ScreenContains("80 columns and 25 rows.") && drawn();
+}
+
 bool MidFieldShown(const PtyTerminal& term) {
     return term.Rows() == 25 && term.Columns() == 80 && term.Text(63, 14, 9) == "75001-123";
 }
@@ -53,11 +69,17 @@ void TypeTheForm(PtyTerminal& term, const PtyOptions& options, bool storm, FormS
         size_t sent = 0;
         for (int i = 0; i < StormLength; ++i) {
             const auto& [columns, rows] = StormSizes[i % std::size(StormSizes)];
+            const size_t from = term.Output().size();
             term.Resize(columns, rows);
             size_t take = (FirstKeys.size() - sent) / static_cast<size_t>(StormLength - i);
             term.Send(FirstKeys.substr(sent, take));
             sent += take;
-            term.Pump(3);
+            // The next size only once the program has acted on this one
+            // (it does so before it reads the keys sent after the resize).
+            ASSERT_TRUE(term.WaitUntil(
+                [&] { return ShownAtSize(term, columns, rows, from, [&] { return term.ScreenContains("BBS Name   :"); }); },
+                Timeout))
+                << "resize " << i << " to " << columns << "x" << rows << "\n" << DescribeScreen(term);
         }
         term.Send(FirstKeys.substr(sent));
         term.Resize(80, 25);
@@ -119,8 +141,17 @@ ScreenSnapshot MainScreenAfterFade(const char* type, bool storm) {
         EXPECT_TRUE(IntroPromptShown(term)) << "the fade is over already";
         for (int i = 0; i < 20; ++i) {
             const auto& [columns, rows] = StormSizes[i % std::size(StormSizes)];
+            const size_t from = term.Output().size();
             term.Resize(columns, rows);
-            term.Pump(10);
+            // Drawn anew: the intro (the fade goes on) or, once it is over,
+            // the main screen.
+            EXPECT_TRUE(term.WaitUntil(
+                [&] {
+                    return ShownAtSize(term, columns, rows, from,
+                                       [&] { return IntroPromptShown(term) || MainMenuShown(term); });
+                },
+                Timeout))
+                << "resize " << i << " to " << columns << "x" << rows << "\n" << DescribeScreen(term);
         }
         term.Resize(80, 25);
     }

@@ -74,7 +74,12 @@ void ReachChirps(PtyTerminal& term) {
     ASSERT_TRUE(term.WaitUntil([&] { return MenuBarEntry(term) == 6; }, Timeout)) << DescribeScreen(term);
     term.SendKey(PtyKey::Enter);
     ASSERT_TRUE(term.WaitForText("Harbor Light BBS", Timeout, 19)) << DescribeScreen(term);
-    term.Pump(300);
+    // The tune has begun once the program has slept and woken for its first
+    // notes (twelve timed pauses a chirp; the screen reads no key).
+    const long wakeups = Wakeups(term.Pid());
+    ASSERT_GE(wakeups, 0);
+    ASSERT_TRUE(term.WaitUntil([&] { return Wakeups(term.Pid()) >= wakeups + 3; }, Timeout))
+        << "the program never paused for a note";
     ASSERT_TRUE(term.Running()) << "the chirps are over already";
 }
 
