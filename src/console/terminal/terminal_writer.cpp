@@ -16,6 +16,8 @@
 #include <term.h>
 
 #include <bit>
+#include <functional>
+#include <unordered_map>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -50,8 +52,39 @@ const char* Parametric(const char* capability) {
     return capability == nullptr || capability == reinterpret_cast<const char*>(-1) ? nullptr : capability;
 }
 
-std::string Expand(const char* capability, int a) { return Plain(tiparm(capability, a)); }
-std::string Expand(const char* capability, int a, int b) { return Plain(tiparm(capability, a, b)); }
+}  // namespace
+
+struct TermExpansions {
+    struct Key {
+        const char* Capability;
+        int A, B;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& key) const {
+            return std::hash<const void*>()(key.Capability) ^ (static_cast<size_t>(key.A) * 1000003u) ^
+                   (static_cast<size_t>(key.B) * 7919u);
+        }
+    };
+    std::unordered_map<Key, std::string, Hash> Texts;
+};
+
+namespace {
+
+// A capability with one or two parameters, without its padding.
+const std::string& Expand(const TermCaps& caps, const char* capability, int a, int b = -1) {
+    if (!caps.Expanded) {
+        static std::string text;
+        text = Plain(b < 0 ? tiparm(capability, a) : tiparm(capability, a, b));
+        return text;
+    }
+    TermExpansions& made = *caps.Expanded;
+    // A window of any size makes only so many.
+    if (made.Texts.size() > 20000) made.Texts.clear();
+    auto [at, added] = made.Texts.try_emplace(TermExpansions::Key{capability, a, b});
+    if (added) at->second = Plain(b < 0 ? tiparm(capability, a) : tiparm(capability, a, b));
+    return at->second;
+}
 
 bool IsBlank(const TermCell& cell) { return cell.Glyph == U' '; }
 
@@ -84,8 +117,8 @@ int OldColour(int colour) {
 }
 
 void AppendColours(const TermCaps& caps, int fg, int bg, std::string& out) {
-    if (fg >= 0 && caps.Foreground != nullptr) out += Expand(caps.Foreground, caps.ForegroundIsOld ? OldColour(fg) : fg);
-    if (bg >= 0 && caps.Background != nullptr) out += Expand(caps.Background, caps.ForegroundIsOld ? OldColour(bg) : bg);
+    if (fg >= 0 && caps.Foreground != nullptr) out += Expand(caps, caps.Foreground, caps.ForegroundIsOld ? OldColour(fg) : fg);
+    if (bg >= 0 && caps.Background != nullptr) out += Expand(caps, caps.Background, caps.ForegroundIsOld ? OldColour(bg) : bg);
 }
 
 // From the terminal's default rendition: a reset, then what `to` adds.
@@ -170,10 +203,10 @@ bool HorizontalMove(const TermCaps& caps, const TermPen& pen, const TermCell* sh
     best.clear();
     if (to == from) return true;
     bool have = false;
-    if (caps.Column != nullptr) TakeShorter(best, have, Expand(caps.Column, to - 1));
+    if (caps.Column != nullptr) TakeShorter(best, have, Expand(caps, caps.Column, to - 1));
     if (to > from) {
         int n = to - from;
-        if (caps.Right != nullptr && (n > 1 || caps.Right1.empty())) TakeShorter(best, have, Expand(caps.Right, n));
+        if (caps.Right != nullptr && (n > 1 || caps.Right1.empty())) TakeShorter(best, have, Expand(caps, caps.Right, n));
         if (!caps.Right1.empty() && caps.Right1.size() * static_cast<size_t>(n) < (have ? best.size() : SIZE_MAX))
             TakeShorter(best, have, Repeated(caps.Right1, n));
         size_t rewrite = 0;
@@ -186,7 +219,7 @@ bool HorizontalMove(const TermCaps& caps, const TermPen& pen, const TermCell* sh
         return have;
     }
     int n = from - to;
-    if (caps.Left != nullptr && (n > 1 || caps.Left1.empty())) TakeShorter(best, have, Expand(caps.Left, n));
+    if (caps.Left != nullptr && (n > 1 || caps.Left1.empty())) TakeShorter(best, have, Expand(caps, caps.Left, n));
     if (!caps.Left1.empty() && caps.Left1.size() * static_cast<size_t>(n) < (have ? best.size() : SIZE_MAX))
         TakeShorter(best, have, Repeated(caps.Left1, n));
     if (!caps.CarriageReturn.empty() && (!have || caps.CarriageReturn.size() < best.size())) {
@@ -200,11 +233,11 @@ bool VerticalMove(const TermCaps& caps, int from, int to, std::string& best) {
     best.clear();
     if (to == from) return true;
     bool have = false;
-    if (caps.Row != nullptr) TakeShorter(best, have, Expand(caps.Row, to - 1));
+    if (caps.Row != nullptr) TakeShorter(best, have, Expand(caps, caps.Row, to - 1));
     int n = to > from ? to - from : from - to;
     const std::string& step = to > from ? caps.Down1 : caps.Up1;
     const char* steps = to > from ? caps.Down : caps.Up;
-    if (steps != nullptr && (n > 1 || step.empty())) TakeShorter(best, have, Expand(steps, n));
+    if (steps != nullptr && (n > 1 || step.empty())) TakeShorter(best, have, Expand(caps, steps, n));
     if (!step.empty()) TakeShorter(best, have, Repeated(step, n));
     return have;
 }
@@ -217,7 +250,7 @@ void MoveTo(const TermCaps& caps, TermPen& pen, TermShown& shown, const TermScre
         out += caps.Reset;
         pen.Look = TermLook{};
     }
-    std::string best = Expand(caps.Move, row - 1, column - 1);
+    std::string best = Expand(caps, caps.Move, row - 1, column - 1);
     if (column == 1 && row == 1 && !caps.Home.empty() && caps.Home.size() < best.size()) best = caps.Home;
     if (pen.CursorKnown) {
         std::string vertical, horizontal;
@@ -423,7 +456,7 @@ void FillBeside(const Writer& w, TermShown& s, std::string& out) {
         int to = w.Window.Columns;
         if (row == w.Window.Rows && w.Caps.AutoMargin && !w.Caps.WrapHeld) --to;  // it would scroll
         if (from > to) continue;
-        out += Expand(w.Caps.Move, row - 1, from - 1);
+        out += Expand(w.Caps, w.Caps.Move, row - 1, from - 1);
         SetLook(w.Caps, s.Pen, w.Caps.WindowLook, out);
         out.append(static_cast<size_t>(to - from + 1), ' ');
     }
@@ -584,16 +617,16 @@ bool FindScroll(const Writer& w, const TermShown& s, uint32_t differing, Scroll&
 void ApplyScroll(const Writer& w, TermShown& s, const Scroll& scroll, std::string& out) {
     const TermCaps& caps = w.Caps;
     int n = scroll.By > 0 ? scroll.By : -scroll.By;
-    out += Expand(caps.ScrollRegion, scroll.Top - 1, scroll.Bottom - 1);
+    out += Expand(caps, caps.ScrollRegion, scroll.Top - 1, scroll.Bottom - 1);
     // Where the cursor is after a change of region depends on the terminal.
     s.Pen.CursorKnown = false;
     MoveTo(caps, s.Pen, s, w.Target, 1, scroll.By > 0 ? scroll.Top : scroll.Bottom, out);
     const std::string& one = scroll.By > 0 ? caps.ScrollDown1 : caps.ScrollUp1;
     const char* many = scroll.By > 0 ? caps.ScrollDown : caps.ScrollUp;
     std::string byOne = one.empty() ? std::string() : Repeated(one, n);
-    std::string byMany = many != nullptr ? Expand(many, n) : std::string();
+    std::string byMany = many != nullptr ? Expand(caps, many, n) : std::string();
     out += byOne.empty() || (!byMany.empty() && byMany.size() < byOne.size()) ? byMany : byOne;
-    out += Expand(caps.ScrollRegion, 0, w.Window.Rows - 1);
+    out += Expand(caps, caps.ScrollRegion, 0, w.Window.Rows - 1);
     s.Pen.CursorKnown = false;
     // The rows moved, and those uncovered hold what the terminal put there.
     TermCell (&cells)[ScreenRows][ScreenColumns] = s.Cells;
@@ -689,6 +722,7 @@ TermCaps CapsFromTerminfo(bool newlineGoesHome) {
     caps.WrapHeld = eat_newline_glitch;
     caps.EraseInColour = back_color_erase;
     caps.MoveInAttributes = move_standout_mode;
+    caps.Expanded = std::make_shared<TermExpansions>();
     return caps;
 }
 
@@ -746,7 +780,7 @@ void TermClearWindow(TermShown& shown, const TermCaps& caps, const TermWindow& w
         for (int row = 1; row <= window.Rows; ++row) {
             int to = window.Columns;
             if (row == window.Rows && caps.AutoMargin && !caps.WrapHeld) --to;  // it would scroll
-            out += Expand(caps.Move, row - 1, 0);
+            out += Expand(caps, caps.Move, row - 1, 0);
             SetLook(caps, shown.Pen, look, out);
             out.append(static_cast<size_t>(to), ' ');
         }

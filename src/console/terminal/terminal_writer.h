@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -40,6 +41,10 @@ struct TermCell {
 
 using TermScreen = TermCell[ScreenRows][ScreenColumns];
 
+// Capabilities with parameters as expanded so far (tiparm is slow enough
+// to be most of a frame's time).
+struct TermExpansions;
+
 // What the writer needs of the terminal: its capabilities with their
 // padding taken out (empty or null where the terminal has none).
 struct TermCaps {
@@ -65,6 +70,8 @@ struct TermCaps {
     // clear where nothing says otherwise: the terminal's own, or colours the
     // program takes for them.
     TermLook WindowLook;
+    // Made on first use; copies share it (they have the same capabilities).
+    std::shared_ptr<TermExpansions> Expanded;
 };
 
 
