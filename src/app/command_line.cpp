@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "door/door_log.h"
+
 namespace {
 
 constexpr int MostIdleMinutes = 24 * 60;
@@ -12,8 +14,8 @@ std::string refusal;
 bool Refuse(std::FILE* err, const char* format, std::string_view what) {
     char line[512];
     std::snprintf(line, sizeof line, format, static_cast<int>(what.size()), what.data());
-    refusal = line;
-    std::fprintf(err, "%s\nTry 'vornapp --help'.\n", line);
+    refusal = WithoutControls(line);
+    std::fprintf(err, "%s\nTry 'vornapp --help'.\n", refusal.c_str());
     return false;
 }
 

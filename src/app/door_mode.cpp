@@ -15,6 +15,7 @@
 #include "door/door_log.h"
 #include "door/door_system.h"
 #include "door/drop_file.h"
+#include "door/drop_file_lines.h"
 #include "app/main_menu.h"
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr const char* MinuteHook = "VORNAPP_TEST_MINUTE_MS";
 
 int Refuse(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", WithoutControls(message).c_str());
     DoorLog("refused (status 1): " + message);
     return 1;
 }
@@ -50,6 +51,12 @@ std::string runNames;
 void ReportSaveFailure(const std::string& line) {
     std::fprintf(stderr, "vornapp: the caller's application was not saved: %s\n", line.c_str());
     DoorLog("save failed: " + line + ", " + runNames);
+}
+
+// A save that succeeded, with a step after it that failed.
+void ReportSaveWarning(const std::string& line) {
+    std::fprintf(stderr, "vornapp: warning: %s\n", line.c_str());
+    DoorLog("save warning: " + line + ", " + runNames);
 }
 
 // The link runs it once, however the door ends.
@@ -99,7 +106,7 @@ int RunDoor(const CommandLine& commandLine) {
 
     // Made absolute here, before the door moves into the caller's folder.
     if (!commandLine.Inbound.empty() && !UseInbound(commandLine.Inbound, message)) {
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", WithoutControls(message).c_str());
         DoorLog("refused (status " + std::to_string(UsageStatus) + "): " + message);
         return UsageStatus;
     }
@@ -109,10 +116,13 @@ int RunDoor(const CommandLine& commandLine) {
     RemoveStaleSaveFiles();
     SetSaveFolderRemake(RemakeCallerFolder);
     SetSaveFailureReport(ReportSaveFailure);
+    SetSaveWarningReport(ReportSaveWarning);
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);
-    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + path + ", " + runNames +
+    // The path as the host gave it, escaped: a line end in it makes no line.
+    DoorLog("start: " + std::string(DropFileKindName(caller.Kind)) + " " + DropPrintable(path, path.size()) + ", " +
+            runNames +
             (caller.OnSocket ? ", socket " + std::to_string(caller.Socket) : std::string(", standard I/O")) + ", " +
             std::to_string(caller.MinutesLeft) + " minutes left");
     // However the door ends (the program's end, a hang-up, a signal, the

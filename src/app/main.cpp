@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
+#include "appfile/save_failure.h"
 #include "netmail/netmail_queue.h"
 
 namespace {
@@ -18,6 +19,11 @@ namespace {
 void SayWhatWasQueued() {
     std::string line = OutboundEndLine();
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Then what went wrong after a save that succeeded (its folder not flushed).
+void SayTheSaveWarning() {
+    if (!SaveWarning().empty()) std::fprintf(stderr, "vornapp: warning: %s\n", SaveWarning().c_str());
 }
 
 // --help and --version: the text, then a check that it got out.
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     if (!commandLine.Outbound.empty()) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
+            std::fprintf(stderr, "%s\n", WithoutControls(why).c_str());
             return UsageStatus;
         }
     }
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!commandLine.Outbound.empty()) std::atexit(SayWhatWasQueued);
+    std::atexit(SayTheSaveWarning);
     RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));
     RunMainMenu();

@@ -62,14 +62,33 @@ void Abandon(CheckedFile& file) {
     SaveFailed(code, step, file.Name, why);
 }
 
-// The folder's entry for the file made lasting too.
-int FlushFolder() {
+// The folder's entry for the file made lasting too; a failure is said in
+// `step`.
+int FlushFolder(const char*& step) {
+    step = "opening its folder to flush it";
     int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return errno;
+    step = "flushing its folder";
     int failed = fsync(folder) == 0 ? 0 : errno;
     close(folder);
     // Some file systems flush no folders; the rename is then all there is.
     return failed == EINVAL || failed == EROFS ? 0 : failed;
+}
+
+// A file no one may write to, by its permissions: kept even from a user
+// (root) whom the system would let write to it anyway.
+bool ReadOnly(const struct stat& found) { return (found.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+// Whether a file of an earlier version's name is what its stopped save
+// left: it begins as every application does (an empty one may as well be
+// a user's, and stays).
+bool HoldsASave(int handle) {
+    char start[SavedFileStart.size()];
+    ssize_t got;
+    do {
+        got = pread(handle, start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof start) && std::string_view(start, sizeof start) == SavedFileStart;
 }
 
 }  // namespace
@@ -86,6 +105,7 @@ void RewriteChecked(CheckedFile& file, std::string_view name) {
         int code = 0;
         std::string why = InTheWay(found, code);
         if (!why.empty()) Fail(file, code, "Rewrite", why);
+        if (ReadOnly(found)) Fail(file, EACCES, "Rewrite");
         if (faccessat(AT_FDCWD, file.Name.c_str(), W_OK, AT_EACCESS) != 0) Fail(file, errno, "Rewrite");
         mode = found.st_mode & 07777;
         replacing = true;
@@ -156,10 +176,13 @@ void CloseChecked(CheckedFile& file) {
     file.Temporary.clear();
     int handle = file.Handle;
     file.Handle = -1;
+    // The new application has the name, whole on the disk: the save is
+    // done, and what fails after this is a warning, not a failed save.
     // Not retried on EINTR: on Linux the handle is gone either way.
-    if (close(handle) != 0) Fail(file, errno, "Close");
-    int failed = FlushFolder();
-    if (failed != 0) Fail(file, failed, "Close");
+    if (close(handle) != 0) SaveWarned(errno, "closing it", file.Name);
+    const char* step = "";
+    int failed = FlushFolder(step);
+    if (failed != 0) SaveWarned(failed, step, file.Name);
 }
 
 void RemoveStaleSaveFiles() {
@@ -167,16 +190,20 @@ void RemoveStaleSaveFiles() {
     if (folder == nullptr) return;
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (!IsTemporaryName(name)) continue;
+        long long process = 0;
+        const bool ours = IsTemporaryName(name, process);
+        if (!ours && !IsOldTemporaryName(name)) continue;
         struct stat named {};
         if (lstat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
-        int handle = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int handle = open(name.c_str(), (ours ? O_WRONLY : O_RDWR) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (handle < 0) continue;
         struct stat opened {};
         // Unmarked: no save is writing it (one that is holds its mark until
         // the file has its own name). Still the same file under that name.
+        // An old name is a save's only when the file shows it.
         if (flock(handle, LOCK_EX | LOCK_NB) == 0 && fstat(handle, &opened) == 0 &&
-            lstat(name.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            lstat(name.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
+            (ours || HoldsASave(handle)))
             unlink(name.c_str());
         close(handle);
     }

@@ -20,16 +20,22 @@ struct CheckedFile {
 };
 
 // Checks what has the name now (a read-only file, a directory, a link or
-// anything else that is no regular file is kept and is an error), then
+// anything else that is no regular file is kept and is an error; a file
+// without any write permission is read-only for root too), then
 // creates the new file beside it.
 void RewriteChecked(CheckedFile& file, std::string_view name);
 // One write of the bytes, without a line end.
 void WriteChecked(CheckedFile& file, std::string_view text);
 // One write of the bytes followed by CR LF.
 void WriteLineChecked(CheckedFile& file, std::string_view text = {});
-// Flushes the new file to the disk and puts it in the old one's place.
+// Flushes the new file to the disk and puts it in the old one's place. Once
+// it is there the save has succeeded: a failure to close it or to flush the
+// folder after that is a warning (SaveWarned), never a failed save.
 void CloseChecked(CheckedFile& file);
 
 // Removes what saves that were stopped half-way left in the current
-// directory (their new files), leaving alone those another save is writing.
+// directory (their new files, by the name only a save gives them), leaving
+// alone those another save is writing. A file with the name earlier
+// versions gave them ("Alex.APP.4242.tmp") goes only when it begins as an
+// application does; anything else of such a name is a user's and stays.
 void RemoveStaleSaveFiles();

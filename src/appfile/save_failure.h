@@ -23,8 +23,30 @@ void SetSaveFailureReport(void (*report)(const std::string& line));
 void SetSaveFolderRemake(bool (*remake)());
 bool RemakeSaveFolder();
 
-// The application's temporary file while it is written: "<name>.<process>.tmp"
-// (or "<name>.<process>-<n>.tmp"), beside it in the same folder.
+// Once the new file has the application's name the save is done: a step
+// after that which fails (closing the file, opening or flushing its folder)
+// is no failed save. It gives one warning line, "Alex.APP was saved, but
+// flushing its folder afterwards failed: Input/output error (error 005)",
+// to the report set, or else keeps it for the program's end (SaveWarning).
+// `step` says what failed in words ("flushing its folder").
+void SaveWarned(int code, std::string_view step, const std::string& name);
+void SetSaveWarningReport(void (*report)(const std::string& line));
+// The warning of a save that had no report to go to; empty when none.
+const std::string& SaveWarning();
+
+// A name as a message shows it: printable ASCII, any other byte as '?'.
+std::string ShownFileName(std::string_view name);
+
+// The application's temporary file while it is written, beside it in the
+// same folder: hidden and marked as this program's,
+// ".<name>.vornapp-<process>.tmp" (or ".<name>.vornapp-<process>-<n>.tmp").
 std::string TemporaryName(const std::string& name, long process, int attempt);
-// Whether a file name is one a save makes while it writes ("Alex.APP.4242.tmp").
-bool IsTemporaryName(std::string_view fileName);
+// Whether a file name is one a save makes while it writes
+// (".Alex.APP.vornapp-4242.tmp"); `process` gets its process number.
+bool IsTemporaryName(std::string_view fileName, long long& process);
+// Whether it is a name the program's earlier versions gave that file
+// ("Alex.APP.4242.tmp", "Alex.APP.4242-1.tmp"). Users' files may have such
+// names too: one is only removed when what it holds shows it was a save's.
+bool IsOldTemporaryName(std::string_view fileName);
+// What every save writes first: a file that begins otherwise is no save's.
+constexpr std::string_view SavedFileStart = "Hey Zarin, \r\n";

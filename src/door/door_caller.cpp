@@ -66,3 +66,9 @@ std::string SafeFolderName(std::string_view first, std::string_view last) {
     if (device) folder += '_';
     return folder;
 }
+
+std::string DorinfoFolderName(std::string_view first, std::string_view last) {
+    std::string folder = SafeFolderName(first, last);
+    if (!folder.empty()) folder += ".caller";
+    return folder;
+}

@@ -15,7 +15,8 @@ struct DoorCaller {
     bool OnSocket = false;
     int Socket = -1;
     // The caller's own folder under the working directory: the user record
-    // number, or the caller's name made safe where the format has no number.
+    // number, or where the format has no number the caller's name made safe
+    // with ".caller" after it (DorinfoFolderName).
     std::string Folder;
     long MinutesLeft = 0;
     long Node = -1;  // -1: the file does not say
@@ -31,3 +32,9 @@ const char* DropFileKindName(DropFileKind kind);
 // last name joined with '_' unless it is empty or repeats the first.
 // Empty when nothing of the name is left.
 std::string SafeFolderName(std::string_view first, std::string_view last);
+// The folder of a caller known by his name alone (DORINFO1.DEF): the safe
+// name and ".caller", "Alex_Sampleton.caller". The mark keeps it apart from
+// every record number's folder (digits alone: a caller named "12" is not
+// record 12) and from the working directory's other folders (a caller
+// named "inbound" does not get the netmail's). Empty when the safe name is.
+std::string DorinfoFolderName(std::string_view first, std::string_view last);

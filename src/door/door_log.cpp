@@ -13,6 +13,8 @@ namespace {
 std::FILE* logFile = nullptr;
 std::string logName;
 bool writeFailed = false;
+// A part of a line of this door's stays at the file's end.
+bool torn = false;
 
 std::string Stamp() {
     std::time_t now = std::time(nullptr);
@@ -41,26 +43,40 @@ bool OpenDoorLog(const std::string& path, std::string& message) {
     }
     logName = DropPrintable(path, 200);
     writeFailed = false;
+    torn = false;
     return true;
 }
 
 bool DoorLogOpen() { return logFile != nullptr; }
 
+std::string WithoutControls(std::string_view text) {
+    std::string shown{text};
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
+}
+
 std::string DoorLogLine(const std::string& stamp, long process, const std::string& text) {
-    return stamp + " vornapp[" + std::to_string(process) + "]: " + text + "\n";
+    return stamp + " vornapp[" + std::to_string(process) + "]: " + WithoutControls(text) + "\n";
 }
 
 void DoorLog(const std::string& text) {
     if (logFile == nullptr) return;
     std::string line = DoorLogLine(Stamp(), DoorProcessId(), text);
+    // After a torn line (this door's, or another's at the end of the file)
+    // this one starts on a line of its own.
+    if (torn || EndsMidLine(logFile)) line.insert(0, 1, '\n');
     errno = 0;
-    bool written = std::fwrite(line.data(), 1, line.size(), logFile) == line.size();
-    written = std::fflush(logFile) == 0 && written;
-    if (written || writeFailed) return;
+    const long written = AppendOnce(logFile, line);
+    if (written == static_cast<long>(line.size())) {
+        torn = false;
+        return;
+    }
+    int error = errno != 0 ? errno : ENOSPC;
+    if (written > 0) torn = !CutBackTornWrite(logFile, written) || torn;
+    if (writeFailed) return;
     // Said once: the lines after it are lost the same way.
     writeFailed = true;
-    int error = errno != 0 ? errno : EIO;
     std::fprintf(stderr, "vornapp: cannot write the log %s: %s; its lines are lost\n", logName.c_str(),
                  std::strerror(error));
-    std::clearerr(logFile);
 }

@@ -2,10 +2,14 @@
 // run's start and end and for every error, each with the local time and the
 // process number, so that the runs of several nodes in one file can be told
 // apart. The file is opened once, before the door enters the caller's
-// folder, and each line is flushed as it is written.
+// folder. A line is written whole in one write, or not at all: a line the
+// disk took only part of (a full disk) is cut back off the file, and when it
+// cannot be, the next line starts on a line of its own, as it does after a
+// line another door tore; every line a reader sees starts with the time.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Opens `path` for appending (made with the usual permissions when missing),
 // never waiting: a FIFO, a device or anything else that is no regular file
@@ -19,5 +23,11 @@ bool DoorLogOpen();
 // once on standard error.
 void DoorLog(const std::string& text);
 
-// The line as it is written, for a given time and process (the tests' way in).
+// The line as it is written, for a given time and process (the tests' way
+// in): a control character of the text (a line end in a path) as '?', so
+// that one call is one line.
 std::string DoorLogLine(const std::string& stamp, long process, const std::string& text);
+
+// Text as a line of the log or of standard error may hold it: every control
+// character as '?', everything else as it is.
+std::string WithoutControls(std::string_view text);

@@ -24,6 +24,8 @@ std::string callerFolder;
 std::string leaving;
 // The caller's folder, open (and locked shared) for the whole run.
 int folderHandle = -1;
+// This run made the folder: only then may its end remove it.
+bool folderMade = false;
 
 }  // namespace
 
@@ -58,7 +60,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // a shared lock on it, which a door ending takes alone before it removes the
 // folder: the folder never goes from under another door of the same caller.
 FolderTry TryCallerFolder(const std::string& folder, const std::string& shown, bool lastTry, std::string& what) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(folder.c_str(), 0700) == 0)
+        folderMade = true;
+    else if (errno != EEXIST) {
         what = "cannot make " + shown + ": " + std::strerror(errno);
         return FolderTry::Refused;
     }
@@ -111,6 +115,7 @@ std::string DoorWorkingDirectory() {
 }
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    folderMade = false;
     const std::string here = DoorWorkingDirectory();
     if (here.empty()) {
         what = std::string("cannot tell the working directory: ") + std::strerror(errno);
@@ -135,7 +140,10 @@ void LeaveCallerFolder() {
     int handle = folderHandle;
     folderHandle = -1;
     callerFolder.swap(leaving);
-    if (chdir(workingDirectory.c_str()) == 0 && handle >= 0 && flock(handle, LOCK_EX | LOCK_NB) == 0) {
+    // Only a folder this run made: one that was there before it started
+    // (an earlier call's, or one that is no caller's at all) stays.
+    if (chdir(workingDirectory.c_str()) == 0 && handle >= 0 && folderMade &&
+        flock(handle, LOCK_EX | LOCK_NB) == 0) {
         // No other door of this caller is in it. rmdir removes only an
         // empty folder (one that holds the application stays) and never
         // follows a link.
@@ -175,12 +183,47 @@ std::FILE* OpenForAppending(const std::string& path, std::string& why) {
         close(handle);
         return nullptr;
     }
+    // The same file readable too where it may be, so that a line torn at
+    // its end can be seen; written to only at its end either way.
+    int readable = open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat again {};
+    if (readable >= 0 && fstat(readable, &again) == 0 && SameFile(again, opened)) {
+        close(handle);
+        handle = readable;
+    } else if (readable >= 0) {
+        close(readable);
+    }
     std::FILE* file = fdopen(handle, "a");
     if (file == nullptr) {
         why = std::strerror(errno);
         close(handle);
     }
     return file;
+}
+
+long AppendOnce(std::FILE* file, const std::string& line) {
+    ssize_t written;
+    do {
+        written = write(fileno(file), line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    return static_cast<long>(written);
+}
+
+bool CutBackTornWrite(std::FILE* file, long written) {
+    const int handle = fileno(file);
+    // After a write at the end the offset is where that write ended.
+    const off_t end = lseek(handle, 0, SEEK_CUR);
+    struct stat now {};
+    if (end < written || fstat(handle, &now) != 0 || now.st_size != end) return false;
+    return ftruncate(handle, end - written) == 0;
+}
+
+bool EndsMidLine(std::FILE* file) {
+    const int handle = fileno(file);
+    struct stat now {};
+    if (fstat(handle, &now) != 0 || now.st_size == 0) return false;
+    char last = '\n';
+    return pread(handle, &last, 1, now.st_size - 1) == 1 && last != '\n';
 }
 
 long DoorProcessId() { return static_cast<long>(getpid()); }

@@ -43,6 +43,17 @@ void LeaveCallerFolder();
 // waiting: a FIFO, a device or anything else that is no regular file is
 // refused. Null and `why` (the system's words) when it cannot be.
 std::FILE* OpenForAppending(const std::string& path, std::string& why);
+// One write of the line at the file's end, past stdio's buffer (on Windows
+// each "\n" as "\r\n", as the file's text mode writes it): how many bytes
+// the system took, -1 and errno when it took none.
+long AppendOnce(std::FILE* file, const std::string& line);
+// After a write the system took only `written` bytes of: those bytes cut
+// off the file's end again, when nothing was appended after them. False
+// when they cannot be (they stay; the next line then starts with a line end).
+bool CutBackTornWrite(std::FILE* file, long written);
+// Whether the file's last byte is no line end (a line another program
+// tore); false when it cannot be told.
+bool EndsMidLine(std::FILE* file);
 
 // The process's number, for the sysop's log.
 long DoorProcessId();

@@ -32,7 +32,7 @@ bool ParseDorinfo(std::string_view text, DoorCaller& caller, DropProblem& proble
     }
     if (!ReadDropNumberLine(lines, 12, "the minutes left", DropAnyCount, described.MinutesLeft, problem))
         return false;
-    described.Folder = SafeFolderName(TrimBlanks(lines[6]), TrimBlanks(lines[7]));
+    described.Folder = DorinfoFolderName(TrimBlanks(lines[6]), TrimBlanks(lines[7]));
     described.Name = std::string(TrimBlanks(lines[6]));
     if (!TrimBlanks(lines[7]).empty()) described.Name.append(1, ' ').append(TrimBlanks(lines[7]));
     if (described.Folder.empty()) {

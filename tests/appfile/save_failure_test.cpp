@@ -315,6 +315,19 @@ TEST_F(SaveFailureTest, NoPermission) {
     }
 }
 
+TEST_F(SaveFailureTest, AReadOnlyApplicationIsKeptWhoeverSaves) {
+    // By its permissions, as the one saving is (root too, whom the system
+    // would let write to it).
+    Answers.FirstName = "Alex";
+    WriteWholeFile("Alex.APP", "older content");
+    ASSERT_EQ(chmod("Alex.APP", 0444), 0);
+    HeadlessType("\r\r");
+    EXPECT_EQ(EndStatusOf([] { SaveApplication(); }), EACCES);
+    EXPECT_NE(ScreenDump().find("Runtime error 013 at Rewrite(Alex.APP)."), std::string::npos) << ScreenDump();
+    EXPECT_EQ(ReadWholeFile("Alex.APP"), "older content");
+    EXPECT_EQ(TemporaryFilesLeft(), "");
+}
+
 TEST_F(SaveFailureTest, WritesCutShortByAFileSizeLimit) {
     // A write that only partly fits reports 101; one that finds the file
     // already at the limit gets the system's "file too large". Either way the

@@ -1,8 +1,7 @@
 // A re-save killed at each of its steps (every write, the flush, the rename)
 // leaves the old whole application or the new whole one, never anything
-// else; what it was writing goes at the next start, and only that. The test program is
-// linked with write, fsync and rename wrapped (tests/CMakeLists.txt): the
-// wrappers pass every call through until a child arms them.
+// else; what it was writing goes at the next start, and only that. The
+// save's file calls are wrapped (file_calls.h): a child arms the kill.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,43 +16,9 @@
 #include <vector>
 
 #include "appfile/checked_file.h"
+#include "file_calls.h"
 #include "save_fixture.h"
 #include "two_applications.h"
-
-extern "C" {
-ssize_t __real_write(int handle, const void* bytes, size_t count);
-int __real_fsync(int handle);
-int __real_rename(const char* from, const char* to);
-}
-
-namespace {
-
-// The step that is killed (counted from 1 in the child), 0: none.
-int killAt = 0;
-int steps = 0;
-
-void Step() {
-    if (killAt > 0 && ++steps == killAt) raise(SIGKILL);
-}
-
-}  // namespace
-
-extern "C" {
-ssize_t __wrap_write(int handle, const void* bytes, size_t count) {
-    if (handle > 2) Step();
-    return __real_write(handle, bytes, count);
-}
-int __wrap_fsync(int handle) {
-    Step();
-    return __real_fsync(handle);
-}
-int __wrap_rename(const char* from, const char* to) {
-    Step();
-    int renamed = __real_rename(from, to);
-    Step();  // killed right after the rename too
-    return renamed;
-}
-}
 
 using SaveKillTest = SaveTest;
 
@@ -68,7 +33,7 @@ TEST_F(SaveKillTest, AReSaveKilledAtAnyStepLeavesAWholeApplication) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             LongApplication();
-            killAt = at;
+            KillAtFileStep(at);
             HeadlessType("\r\r");
             EndStatusOf([] { SaveApplication(); });
             _exit(0);
@@ -96,21 +61,31 @@ TEST_F(SaveKillTest, AReSaveKilledAtAnyStepLeavesAWholeApplication) {
 
 TEST_F(SaveKillTest, TheNextStartRemovesOnlyWhatNoSaveIsWriting) {
     // A save still writing holds its file marked (a lock no one waits for).
-    WriteWholeFile("Alex.APP.1234.tmp", "being written");
-    int writing = open("Alex.APP.1234.tmp", O_WRONLY | O_CLOEXEC);
+    WriteWholeFile(".Alex.APP.vornapp-1234.tmp", "being written");
+    int writing = open(".Alex.APP.vornapp-1234.tmp", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writing, 0);
     ASSERT_EQ(flock(writing, LOCK_EX | LOCK_NB), 0);
-    for (const char* name : {"Alex.APP.99.tmp", ".APP.5-2.tmp", "Sue Ann.APP.77.tmp"}) WriteWholeFile(name, "stopped");
+    for (const char* name : {".Alex.APP.vornapp-99.tmp", "..APP.vornapp-5-2.tmp", ".Sue Ann.APP.vornapp-77.tmp"})
+        WriteWholeFile(name, "stopped");
+    // An earlier version's names: its stopped saves began as every
+    // application does; a user's files of such names did not.
+    for (const char* name : {"Alex.APP.99.tmp", ".APP.5-2.tmp"}) WriteWholeFile(name, "Hey Zarin, \r\nstopped");
+    for (const char* name : {"Budget.APP.2024.tmp", "Taxes.APP.1-2.tmp", "Empty.APP.7.tmp", "Hey.APP.8.tmp"})
+        WriteWholeFile(name, std::string(name) == "Empty.APP.7.tmp" ? "" : name[0] == 'H' ? "Hey Zarin," : "mine");
     // Names a save never makes, a link and a folder of a save's name.
-    for (const char* name : {"Alex.APP", "notes.tmp", "Alex.APP.tmp", "Alex.APP.12x.tmp", "Alex.APP.1-.tmp"})
+    for (const char* name : {"Alex.APP", "notes.tmp", "Alex.APP.tmp", "Alex.APP.12x.tmp", "Alex.APP.1-.tmp",
+                             "Alex.APP.vornapp-3.tmp", ".Alex.APP.vornapp-.tmp", ".Alex.vornapp-3.tmp"})
         WriteWholeFile(name, "kept");
-    ASSERT_EQ(symlink("Alex.APP", "Bob.APP.3.tmp"), 0);
-    ASSERT_EQ(mkdir("Cy.APP.4.tmp", 0700), 0);
+    ASSERT_EQ(symlink("Alex.APP", ".Bob.APP.vornapp-3.tmp"), 0);
+    ASSERT_EQ(mkdir(".Cy.APP.vornapp-4.tmp", 0700), 0);
     RemoveStaleSaveFiles();
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Alex.APP", "Alex.APP.1-.tmp", "Alex.APP.1234.tmp", "Alex.APP.12x.tmp",
-                                              "Alex.APP.tmp", "Bob.APP.3.tmp", "Cy.APP.4.tmp", "notes.tmp"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".Alex.APP.vornapp-.tmp", ".Alex.APP.vornapp-1234.tmp",
+                                              ".Alex.vornapp-3.tmp", ".Bob.APP.vornapp-3.tmp", ".Cy.APP.vornapp-4.tmp",
+                                              "Alex.APP", "Alex.APP.1-.tmp", "Alex.APP.12x.tmp", "Alex.APP.tmp",
+                                              "Alex.APP.vornapp-3.tmp", "Budget.APP.2024.tmp", "Empty.APP.7.tmp",
+                                              "Hey.APP.8.tmp", "Taxes.APP.1-2.tmp", "notes.tmp"}));
     close(writing);
 }

@@ -80,7 +80,27 @@ TEST_F(DoorFolderTest, ManyStartsAndEndsOfOneRecordAtOnceAllGetIn) {
     for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
     close(report[0]);
     EXPECT_EQ(failed, 0) << lines;
-    EXPECT_FALSE(Exists(Directory + "/12")) << "the last one out removes it";
+    // Only the door that made it removes it, when no other is in it: it
+    // may stay, but empty.
+    std::error_code ignored;
+    EXPECT_TRUE(!Exists(Directory + "/12") || std::filesystem::is_empty(Directory + "/12", ignored));
+}
+
+TEST_F(DoorFolderTest, OnlyAFolderThisRunMadeGoesAtItsEnd) {
+    // One that was there before (an earlier call's, or a folder that is no
+    // caller's at all), empty, stays; one the run made, empty, goes.
+    ASSERT_EQ(mkdir((Directory + "/inbound").c_str(), 0700), 0);
+    for (const char* folder : {"inbound", "12"}) {
+        SCOPED_TRACE(folder);
+        pid_t door = Child(Directory, 2, [&](std::string& what) {
+            if (!EnterCallerFolder(folder, what)) return false;
+            LeaveCallerFolder();
+            return true;
+        });
+        EXPECT_EQ(StatusOf(door), 0);
+    }
+    EXPECT_TRUE(Exists(Directory + "/inbound"));
+    EXPECT_FALSE(Exists(Directory + "/12"));
 }
 
 // Pipe ends closed however the test ends, so that no side waits for ever.

@@ -114,20 +114,36 @@ TEST(DropFileReaders, DorinfoLinesAreCheckedAndTheNameNamesTheFolder) {
         const char* Says;  // for a refusal; else the folder
         bool Accepted;
     } cases[] = {
-        {Join(DorinfoLines()), 0, "ALEX_SAMPLETON", true},
+        {Join(DorinfoLines()), 0, "ALEX_SAMPLETON.caller", true},
         {Join(Head(DorinfoLines(), 12), "\n"), 0,
-         "ALEX_SAMPLETON", true},
-        {DorinfoWith(8, ""), 0, "ALEX", true},
-        {DorinfoWith(8, "alex"), 0, "ALEX", true},  // a host that writes the one name twice
-        {DorinfoWith(7, "J\x81rgen"), 0, "J_rgen_SAMPLETON", true},
-        {DorinfoWith(7, "../../etc"), 0, "etc_SAMPLETON", true},
-        {DorinfoWith(4, "0"), 0, "ALEX_SAMPLETON", true},
-        {DorinfoWith(10, "2"), 0, "ALEX_SAMPLETON", true},
+         "ALEX_SAMPLETON.caller", true},
+        {DorinfoWith(8, ""), 0, "ALEX.caller", true},
+        {DorinfoWith(8, "alex"), 0, "ALEX.caller", true},  // a host that writes the one name twice
+        {DorinfoWith(7, "J\x81rgen"), 0, "J_rgen_SAMPLETON.caller", true},
+        {DorinfoWith(7, "../../etc"), 0, "etc_SAMPLETON.caller", true},
+        {DorinfoWith(4, "0"), 0, "ALEX_SAMPLETON.caller", true},
+        {DorinfoWith(10, "2"), 0, "ALEX_SAMPLETON.caller", true},
         {DorinfoWith(10, "0"), 10, "emulation 0 (plain text) is not supported", false},
         {DorinfoWith(10, "3"), 10, "the emulation is out of range", false},
         {DorinfoWith(12, "-1"), 12, "the minutes left must be a number, not '-1'", false},
         {DorinfoWith(4, "LPT1"), 4, "the comm port must be COM1 to COM99, or 0", false},
-        {DorinfoWith(7, ""), 0, "SAMPLETON", true},
+        {DorinfoWith(7, ""), 0, "SAMPLETON.caller", true},
+        // Named like a record number's folder, or like another folder of
+        // the working directory: a folder of his own all the same.
+        {[] {
+             std::vector<std::string> l = DorinfoLines();
+             l[6] = "12";
+             l[7] = "";
+             return Join(l);
+         }(),
+         0, "12.caller", true},
+        {[] {
+             std::vector<std::string> l = DorinfoLines();
+             l[6] = "inbound";
+             l[7] = "";
+             return Join(l);
+         }(),
+         0, "inbound.caller", true},
         {[] {
              std::vector<std::string> l = DorinfoLines();
              l[6] = l[7] = ' ';

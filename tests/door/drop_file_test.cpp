@@ -54,11 +54,11 @@ TEST(DropFile, EachHostsFileIsReadInTheModeTheReadmeGives) {
         {"synchronet-doorsys/DOOR.SYS", false, DropFileKind::DoorSys, false, "12", 83, 1},
         {"enigma/door32.sys", true, DropFileKind::Door32, false, "1", 546, 1},
         {"enigma/DOOR.SYS", false, DropFileKind::DoorSys, false, "1", 256, 1},
-        {"enigma/DORINFO1.DEF", false, DropFileKind::Dorinfo, false, "alexs", 546, 1},
+        {"enigma/DORINFO1.DEF", false, DropFileKind::Dorinfo, false, "alexs.caller", 546, 1},
         {"wwiv/door32.sys", true, DropFileKind::Door32, false, "3", 3540, 1},
         {"wwiv/door32.sys", false, DropFileKind::Door32, false, "3", 3540, 1},
         {"wwiv/door.sys", false, DropFileKind::DoorSys, false, "3", 59, 1},
-        {"wwiv/dorinfo1.def", false, DropFileKind::Dorinfo, false, "ALEX", 59, 1},
+        {"wwiv/dorinfo1.def", false, DropFileKind::Dorinfo, false, "ALEX.caller", 59, 1},
         {"mystic/door32.sys", true, DropFileKind::Door32, false, "5", 60, 1},
     };
     for (const auto& c : cases) {

@@ -156,7 +156,7 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
     } cases[] = {
         {"enigma/door32.sys", "door32.sys", true, "1", "node 1, record 1"},
         {"enigma/DOOR.SYS", "DOOR.SYS", false, "1", "node 1, record 1"},
-        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs", "node 1, name alexs"},
+        {"enigma/DORINFO1.DEF", "DORINFO1.DEF", false, "alexs.caller", "node 1, name alexs.caller"},
         {"synchronet-stdio/door32.sys", "door32.sys", false, "12", "node 1, record 12"},
         {"wwiv/door32.sys", "door32.sys", true, "3", "node 1, record 3"},
         {"mystic/door32.sys", "door32.sys", true, "5", "node 1, record 5"},

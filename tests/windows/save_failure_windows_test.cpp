@@ -135,14 +135,19 @@ TEST_F(WindowsSaveTest, WhatAStoppedSaveLeftGoesAtTheNextStart) {
     SaveWithKeys();
     EXPECT_NE(ReadWholeFile("Alex.APP"), "older content");
     // One of a process that has ended, one of this one (still writing, as
-    // far as anyone can tell), and a file that only looks alike.
-    const std::string mine = "Alex.APP." + std::to_string(GetCurrentProcessId()) + ".tmp";
-    WriteWholeFile("Alex.APP.4000000000.tmp", "half");
+    // far as anyone can tell), files that only look alike, and an earlier
+    // version's names: gone only when the file begins as an application.
+    const std::string mine = ".Alex.APP.vornapp-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+    WriteWholeFile(".Alex.APP.vornapp-4000000000.tmp", "half");
     WriteWholeFile(mine, "half");
     WriteWholeFile("notes.tmp", "kept");
+    WriteWholeFile("Budget.APP.2024.tmp", "a user's own");
+    WriteWholeFile("Alex.APP.4000000001.tmp", "Hey Zarin, \r\nhalf");
     RemoveStaleSaveFiles();
-    EXPECT_FALSE(FileExists("Alex.APP.4000000000.tmp"));
+    EXPECT_FALSE(FileExists(".Alex.APP.vornapp-4000000000.tmp"));
+    EXPECT_FALSE(FileExists("Alex.APP.4000000001.tmp"));
     EXPECT_TRUE(FileExists(mine));
     EXPECT_TRUE(FileExists("notes.tmp"));
+    EXPECT_TRUE(FileExists("Budget.APP.2024.tmp"));
     EXPECT_TRUE(FileExists("Alex.APP"));
 }

@@ -24,6 +24,8 @@ set(windows_skipped
   appfile/save_failure_test.cpp
   appfile/save_lock_test.cpp
   appfile/save_kill_test.cpp
+  appfile/save_after_rename_test.cpp
+  appfile/file_calls.cpp
   door/door32_file_test.cpp
   door/drop_file_test.cpp
   door/door_log_write_test.cpp

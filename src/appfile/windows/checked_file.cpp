@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "appfile/save_failure.h"
 #include "appfile/windows/windows_error.h"
@@ -196,9 +197,10 @@ void CloseChecked(CheckedFile& file) {
         Sleep(MovePauseMs);
     }
     if (renamed) {
+        // The save is done: what fails now is a warning, not a failed save.
         file.Temporary.clear();
         file.Handle = -1;
-        CloseHandle(handle);
+        if (!CloseHandle(handle)) SaveWarned(ErrorNumberOfWindowsError(GetLastError()), "closing it", file.Name);
         return;
     }
     if (HeldOpen(error)) FailWindows(file, error, "Close");
@@ -210,6 +212,33 @@ void CloseChecked(CheckedFile& file) {
         FailWindows(file, GetLastError(), "Close");
     file.Temporary.clear();
 }
+
+namespace {
+
+// Whether the process of that number still runs (and may be writing the
+// file, which it holds unshared, so that it could not be deleted anyway).
+bool Running(long long process) {
+    if (process < 0 || process > 0xFFFFFFFF) return false;  // no process's number
+    HANDLE running = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+    bool alive = running != nullptr && WaitForSingleObject(running, 0) == WAIT_TIMEOUT;
+    if (running != nullptr) CloseHandle(running);
+    return alive;
+}
+
+// Whether a file of an earlier version's name begins as every application
+// does: only then is it what a stopped save left, and not a user's.
+bool HoldsASave(const std::string& name) {
+    HANDLE handle = CreateFileW(FullPath(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    char start[SavedFileStart.size()];
+    DWORD got = 0;
+    bool read = ReadFile(handle, start, sizeof start, &got, nullptr) != 0;
+    CloseHandle(handle);
+    return read && got == sizeof start && std::string_view(start, sizeof start) == SavedFileStart;
+}
+
+}  // namespace
 
 void RemoveStaleSaveFiles() {
     WIN32_FIND_DATAW found{};
@@ -223,15 +252,15 @@ void RemoveStaleSaveFiles() {
             narrow = narrow && c < 128;
             name += static_cast<char>(c);
         }
-        if (!narrow || !IsTemporaryName(name)) continue;
-        // The process that made it, when it still runs, may be writing it
-        // (and holds it unshared, so that it could not be deleted anyway).
-        const size_t number = name.rfind(".APP.") + 5;
-        const DWORD process = static_cast<DWORD>(std::strtoul(name.c_str() + number, nullptr, 10));
-        HANDLE running = OpenProcess(SYNCHRONIZE, FALSE, process);
-        bool alive = running != nullptr && WaitForSingleObject(running, 0) == WAIT_TIMEOUT;
-        if (running != nullptr) CloseHandle(running);
-        if (!alive) DeleteFileW(FullPath(name).c_str());
+        if (!narrow) continue;
+        long long process = -1;
+        if (IsTemporaryName(name, process)) {
+            if (!Running(process)) DeleteFileW(FullPath(name).c_str());
+        } else if (IsOldTemporaryName(name)) {
+            const size_t number = name.rfind(".APP.") + 5;
+            process = std::strtoll(name.c_str() + number, nullptr, 10);
+            if (!Running(process) && HoldsASave(name)) DeleteFileW(FullPath(name).c_str());
+        }
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,8 @@ std::string workingDirectory;
 std::string callerFolder;
 // The caller's folder, open for the whole run.
 HANDLE folderHandle = INVALID_HANDLE_VALUE;
+// This run made the folder: only then may its end remove it.
+bool folderMade = false;
 
 }  // namespace
 
@@ -65,7 +68,9 @@ bool Gone(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_
 // without sharing deletion, keeps another door of the same caller from
 // removing the folder while this one is in it.
 FolderTry TryCallerFolder(const std::string& folder, const std::string& shown, bool, std::string& what) {
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (CreateDirectoryA(folder.c_str(), nullptr))
+        folderMade = true;
+    else if (GetLastError() != ERROR_ALREADY_EXISTS) {
         what = WindowsError("cannot make " + shown);
         return FolderTry::Refused;
     }
@@ -106,6 +111,7 @@ std::string DoorWorkingDirectory() {
 }
 
 bool EnterCallerFolder(const std::string& folder, std::string& what) {
+    folderMade = false;
     const std::string here = DoorWorkingDirectory();
     if (here.empty()) {
         what = WindowsError("cannot tell the working directory");
@@ -133,9 +139,10 @@ void LeaveCallerFolder() {
     folderHandle = INVALID_HANDLE_VALUE;
     // RemoveDirectory removes only an empty folder, and none that another
     // door of this caller holds open; one that holds the caller's
-    // application stays as it is.
+    // application stays as it is, and so does one that was there before
+    // this run (an earlier call's, or one that is no caller's at all).
     DWORD attributes = GetFileAttributesA(callerFolder.c_str());
-    if (back && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (back && folderMade && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         RemoveDirectoryA(callerFolder.c_str());
     callerFolder.clear();
 }
@@ -164,5 +171,26 @@ std::FILE* OpenForAppending(const std::string& path, std::string& why) {
     }
     return file;
 }
+
+long AppendOnce(std::FILE* file, const std::string& line) {
+    std::string text;
+    for (char c : line) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == 0) {
+        errno = GetLastError() == ERROR_DISK_FULL || GetLastError() == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
+        return -1;
+    }
+    // Counted in the line's own bytes when it went whole.
+    return written == text.size() ? static_cast<long>(line.size()) : static_cast<long>(written);
+}
+
+// Opened for appending only, the file can be neither cut back nor read.
+bool CutBackTornWrite(std::FILE*, long) { return false; }
+
+bool EndsMidLine(std::FILE*) { return false; }
 
 long DoorProcessId() { return static_cast<long>(GetCurrentProcessId()); }
