@@ -4,9 +4,19 @@
 // key, the time from a typed letter to its echo on screen, and the bytes one
 // typed letter sends. dialog gets the same thirty fields as the application
 // form, with their labels and widths, each at its place in the form's box.
+// Beside them, the floor: cat on a raw terminal, which reads each letter and
+// writes it back and does nothing else, and one write of a byte to a pty.
+#include <fcntl.h>
+#include <pty.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +191,67 @@ bool VornappSession(Session& s, std::string& why) {
     return TypeAndIdle(term, s, why);
 }
 
+// The floor: cat on the terminal switched to raw mode without echo, which
+// shows each letter where the cursor stands by writing it back.
+bool FloorSession(Session& s, std::string& why) {
+    PtyTerminal term;
+    PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Args = {"-c", "stty raw -echo && exec cat"};
+    if (!term.Start(options)) {
+        why = "could not start: " + term.Error();
+        return false;
+    }
+    if (!term.WaitUntil([&] { return (term.Modes().c_lflag & (ICANON | ECHO)) == 0; }, Timeout)) {
+        why = "the terminal did not become raw for cat";
+        return false;
+    }
+    if (!TypeAndIdle(term, s, why)) return false;
+    term.SendSignal(SIGTERM);
+    term.WaitForExit(5000);
+    return true;
+}
+
+// CPU time of one write of one byte to a pty, from the thread's own clock
+// over many writes (the pty drained between batches).
+double PtyWriteUs() {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return std::nan("");
+    termios modes{};
+    tcgetattr(slave, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(slave, TCSANOW, &modes);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    constexpr int Batches = 200, PerBatch = 500;
+    auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+    };
+    std::vector<double> perWrite;
+    char drain[4096];
+    for (int batch = 0; batch < Batches; ++batch) {
+        double before = threadNs();
+        for (int i = 0; i < PerBatch; ++i)
+            if (write(slave, "A", 1) != 1) break;
+        perWrite.push_back((threadNs() - before) / PerBatch / 1000.0);
+        for (int got = 0; got < PerBatch;) {
+            ssize_t n = read(master, drain, sizeof drain);
+            if (n > 0) {
+                got += static_cast<int>(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                pollfd fd{master, POLLIN, 0};
+                if (poll(&fd, 1, 1000) <= 0) break;
+            } else {
+                break;
+            }
+        }
+    }
+    close(slave);
+    close(master);
+    return Median(perWrite);
+}
+
 // dialog: start, and the form drawn whole with the cursor in its first field.
 bool DialogSession(Session& s, std::string& why) {
     PtyTerminal term;
@@ -249,17 +320,28 @@ void PrintRatio(const std::string& name, double ours, double theirs, const std::
 
 void SideBySide() {
     if (access(Dialog, X_OK) != 0) return PrintMissing("peer_key_latency_ratio", "x", "no /usr/bin/dialog");
-    Totals vornapp, dialog;
+    Totals vornapp, dialog, floor;
     for (int round = 0; round < Rounds; ++round) {
-        Session ours, theirs;
+        Session ours, theirs, least;
         std::string why;
         if (!VornappSession(ours, why)) return PrintMissing("form_key_latency", "ms", why);
         if (!DialogSession(theirs, why)) return PrintMissing("dialog_key_latency", "ms", why);
+        if (!FloorSession(least, why)) return PrintMissing("floor_key_latency", "ms", why);
         vornapp.Add(ours);
         dialog.Add(theirs);
+        floor.Add(least);
     }
     PrintProgram("form_", "vornapp's form", vornapp);
     PrintProgram("dialog_", "dialog --form", dialog);
+    PrintFigure({"floor_key_latency", Median(floor.LatencyMs), "ms",
+                 "cat on a raw terminal: a letter typed until it shows (median of " +
+                     std::to_string(floor.LatencyMs.size()) + ")"});
+    PrintFigure({"floor_key_bytes", Median(floor.KeyBytes), "bytes", "cat: terminal output for one typed letter"});
+    PrintFigure({"floor_key_cpu", Median(floor.KeyCpuUs), "us",
+                 "cat: CPU time per typed letter, a read and a write (scheduler's ns account, median of " +
+                     std::to_string(floor.KeyCpuUs.size()) + " sessions)"});
+    PrintFigure({"pty_write_1byte_cpu", PtyWriteUs(), "us",
+                 "CPU time of one write() of one byte to a pty, in-process (median of 200 batches of 500)"});
     PrintRatio("peer_first_frame_ratio", Median(vornapp.FirstFrameMs), Median(dialog.FirstFrameMs),
                "start to the first frame");
     PrintRatio("peer_key_latency_ratio", Median(vornapp.LatencyMs), Median(dialog.LatencyMs), "key to screen");
@@ -267,6 +349,49 @@ void SideBySide() {
     PrintRatio("peer_key_cpu_ratio", Median(vornapp.KeyCpuUs), Median(dialog.KeyCpuUs), "CPU per typed letter");
     PrintRatio("peer_field_idle_cpu_ratio", Median(vornapp.IdleCpuMs), Median(dialog.IdleCpuMs),
                "CPU while a field waits");
+    if (!std::isnan(Median(vornapp.KeyCpuUs)) && !std::isnan(Median(floor.KeyCpuUs)) && Median(floor.KeyCpuUs) > 0)
+        PrintFigure({"form_key_cpu_over_floor", Median(vornapp.KeyCpuUs) / Median(floor.KeyCpuUs), "x",
+                     "CPU per typed letter, vornapp's form over cat's"});
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string text;
+    char two[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(two, sizeof two, "%02x ", c);
+        text += two;
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+// The bytes vornapp sends for one bar move in the main menu and for one
+// letter typed into the form's first field, in hex.
+void ShowBytes() {
+    PtyTerminal term;
+    std::string why;
+    if (!StartAtMainMenu(term, VornappOptions(), Timeout, &why)) {
+        std::printf("the main menu did not come: %s\n", why.c_str());
+        return;
+    }
+    term.WaitForSettle(150, Timeout);
+    term.ClearOutput();
+    term.SendKey(PtyKey::Down);
+    term.WaitUntil([&] { return MenuBarEntry(term) == 2; }, Timeout);
+    term.WaitForSettle(100, Timeout);
+    std::printf("bar move (Down, entry 1 to 2), %zu bytes:\n%s\n", term.Output().size(), Hex(term.Output()).c_str());
+    term.SendKey(PtyKey::Up);
+    term.WaitUntil([&] { return MenuBarEntry(term) == 1; }, Timeout);
+    term.SendKey(PtyKey::Enter);
+    term.WaitUntil([&] { return term.CellAt(21, 11).Char == U'░' && term.CellAt(21, 11).Background == 1; }, Timeout);
+    term.WaitForSettle(150, Timeout);
+    for (const char* letter : {"A", "B"}) {
+        term.ClearOutput();
+        term.Send(letter);
+        term.WaitUntil([&] { return term.Text(term.CursorColumn() - 1, term.CursorRow(), 1) == letter; }, Timeout);
+        term.WaitForSettle(30, Timeout);
+        std::printf("typed letter %s, %zu bytes:\n%s\n", letter, term.Output().size(), Hex(term.Output()).c_str());
+    }
 }
 
 // The dialog form as it shows, for checking its layout by eye.
@@ -282,10 +407,15 @@ void ShowDialogForm() {
 
 }  // namespace
 
-// "show" prints the dialog form's screen instead of measuring.
+// "show" prints the dialog form's screen instead of measuring; "bytes" the
+// bytes of one bar move and of typed letters, in hex.
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "show") == 0) {
         ShowDialogForm();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "bytes") == 0) {
+        ShowBytes();
         return 0;
     }
     SideBySide();

@@ -8,6 +8,7 @@
 #   netmail   the FTN netmail                answers appfile
 #   door      drop files, caller, limits     console
 #   screens   the screens, the save's flow   answers appfile netmail ui console
+#   hub       the hub's mode                 answers appfile netmail door ui console
 #   app       main, the door's start-up      everything
 # A platform's subfolder (console/posix, appfile/windows, ...) is its
 # folder's. Fails, naming the file, the line and the rule, on a quoted
@@ -29,7 +30,8 @@ BEGIN {
     may["netmail"] = "answers appfile"
     may["door"] = "console"
     may["screens"] = "answers appfile netmail ui console"
-    may["app"] = "screens door netmail appfile answers ui console"
+    may["hub"] = "answers appfile netmail door ui console"
+    may["app"] = "hub screens door netmail appfile answers ui console"
     bad = 0
 }
 FNR == 1 {

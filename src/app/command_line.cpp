@@ -22,7 +22,29 @@ bool Refuse(std::FILE* err, const char* format, std::string_view what) {
 // The options that take the next argument as their value.
 bool TakesValue(std::string_view arg) {
     return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes" ||
-           arg == "--outbound" || arg == "--inbound";
+           arg == "--outbound" || arg == "--inbound" || arg == "--queue" || arg == "--flag" || arg == "--netmail" ||
+           arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes" || arg == "--flags" || arg == "--domain";
+}
+
+// The hub's own options, and those of the door, which the hub's mode has none of.
+bool HubOption(std::string_view arg) {
+    return arg == "--netmail" || arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes" ||
+           arg == "--flags" || arg == "--domain" || arg == "--list" || arg == "--assign" ||
+           arg == "--password-in-reply";
+}
+bool DoorOption(std::string_view arg) {
+    return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes" ||
+           arg == "--inbound" || arg == "--stdio";
+}
+
+// A binkd domain: letters, digits, '-' and '_', as binkd takes one.
+bool GoodDomain(std::string_view name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (char ch : name)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+              ch == '_'))
+            return false;
+    return true;
 }
 
 // A whole number of minutes, 1 to a day, digits only.
@@ -57,9 +79,25 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
     refusal.clear();
     CommandLine parsed;
     bool idleGiven = false;
+    std::string_view firstHubOption, firstDoorOption;
+    HubCommand& hub = parsed.HubJob;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        if (HubOption(arg) && firstHubOption.empty()) firstHubOption = arg;
+        if (DoorOption(arg) && firstDoorOption.empty()) firstDoorOption = arg;
+        if (arg == "--hub") {
+            parsed.Hub = true;
+        } else if (arg == "--list") {
+            hub.List = true;
+        } else if (arg == "--password-in-reply") {
+            hub.PasswordInReply = true;
+        } else if (arg == "--assign") {
+            if (i + 2 >= argc) return Refuse(err, "vornapp: option '%.*s' needs an application's id and a node number", arg);
+            if (hub.Assign) return Refuse(err, "vornapp: one '%.*s' at a time", arg);
+            hub.Assign = true;
+            hub.AssignId = argv[++i];
+            hub.AssignNode = argv[++i];
+        } else if (arg == "--help" || arg == "-h") {
             parsed.Action = ProgramAction::Help;
         } else if (arg == "--version") {
             parsed.Action = ProgramAction::Version;
@@ -79,6 +117,27 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
             } else if (arg == "--log") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
                 parsed.LogFile = std::string(value);
+            } else if (arg == "--queue" || arg == "--flag") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a file name", arg);
+                if (arg == "--flag") parsed.Flags.emplace_back(value);
+                else if (!parsed.Queue.empty())
+                    return Refuse(err, "vornapp: one file to queue only: '%.*s' is the second", value);
+                else parsed.Queue = std::string(value);
+            } else if (arg == "--netmail" || arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes") {
+                if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a name", arg);
+                std::string& named = arg == "--netmail"    ? hub.Sources.Netmail
+                                     : arg == "--door-dir" ? hub.Sources.DoorDir
+                                     : arg == "--segment"  ? hub.Files.Segment
+                                                           : hub.Files.BinkdNodes;
+                named = std::string(value);
+                if (arg == "--door-dir") hub.Files.DoorDir = named;
+            } else if (arg == "--flags") {
+                hub.Flags = std::string(value);
+            } else if (arg == "--domain") {
+                if (!GoodDomain(value))
+                    return Refuse(err, "vornapp: --domain takes a binkd domain (letters, digits, - and _), not '%.*s'",
+                                  value);
+                hub.Files.Domain = std::string(value);
             } else if (arg == "--outbound" || arg == "--inbound") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a folder", arg);
                 (arg == "--outbound" ? parsed.Outbound : parsed.Inbound) = std::string(value);
@@ -105,6 +164,27 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
                            argv[action == 1 ? 2 : 1] + "'";
         return Refuse(err, "%.*s", what);
     }
+    if (parsed.Hub) {
+        hub.Files.Outbound = parsed.Outbound;
+        if (!firstDoorOption.empty()) return Refuse(err, "vornapp: option '%.*s' is for a door, not the hub's mode", firstDoorOption);
+        if (!parsed.Queue.empty() || !parsed.Flags.empty())
+            return Refuse(err, "vornapp: option '%.*s' is for the applicant's mailer, not the hub's mode",
+                          parsed.Queue.empty() ? "--flag" : "--queue");
+        if (hub.Sources.Netmail.empty() && hub.Sources.DoorDir.empty())
+            return Refuse(err, "vornapp: %.*s needs --netmail DIR or --door-dir DIR (or both)", "--hub");
+        if (hub.Files.Segment.empty()) return Refuse(err, "vornapp: %.*s needs --segment FILE", "--hub");
+        if (hub.List && hub.Assign) return Refuse(err, "vornapp: option '%.*s' goes without --assign", "--list");
+        if (!hub.List && hub.Files.BinkdNodes.empty())
+            return Refuse(err, "vornapp: %.*s needs --binkd-nodes FILE to assign", "--hub");
+        if (!hub.List && parsed.Outbound.empty())
+            return Refuse(err, "vornapp: %.*s needs --outbound DIR (the hub's outbound) to assign", "--hub");
+        if (!hub.Assign && !hub.Flags.empty()) return Refuse(err, "vornapp: option '%.*s' goes with --assign", "--flags");
+        if (hub.List && hub.PasswordInReply)
+            return Refuse(err, "vornapp: option '%.*s' goes with --assign", "--password-in-reply");
+        commandLine = parsed;
+        return true;
+    }
+    if (!firstHubOption.empty()) return Refuse(err, "vornapp: option '%.*s' is for the hub's mode (--hub)", firstHubOption);
     const char* doorOnly = "vornapp: option '%.*s' is for door mode (--dropfile FILE or --door32 FILE)";
     if (!parsed.Door && parsed.Stdio) return Refuse(err, doorOnly, "--stdio");
     if (!parsed.Door && idleGiven) return Refuse(err, doorOnly, "--idle-minutes");
@@ -113,6 +193,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
     if (parsed.Door && !parsed.Outbound.empty())
         return Refuse(err, "vornapp: option '%.*s' is for the applicant's own mailer, not a door: a door uses --inbound",
                       "--outbound");
+    if (!parsed.Queue.empty() && parsed.Outbound.empty())
+        return Refuse(err, "vornapp: option '%.*s' queues in the outbound that --outbound DIR names: give it too",
+                      "--queue");
+    if (!parsed.Queue.empty() && parsed.AnsiBbs)
+        return Refuse(err, "vornapp: option '%.*s' shows no screen: it goes without --ansi-bbs", "--queue");
+    if (!parsed.Flags.empty() && parsed.Outbound.empty() && parsed.Inbound.empty())
+        return Refuse(err, "vornapp: option '%.*s' is touched after each netmail: give --outbound or --inbound too",
+                      "--flag");
     if (parsed.Door && parsed.AnsiBbs)
         return Refuse(err, "vornapp: option '%.*s' goes without a drop file: a door always speaks ANSI-BBS", "--ansi-bbs");
     commandLine = parsed;
@@ -121,11 +209,16 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
 
 void PrintUsage(std::FILE* out) {
     std::fputs(
-        "Usage: vornapp [--ansi-bbs] [--outbound DIR]\n"
+        "Usage: vornapp [--ansi-bbs] [--outbound DIR [--flag FILE]...]\n"
+        "       vornapp --outbound DIR --queue FILE.APP [--flag FILE]...\n"
         "       vornapp --dropfile FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
-        "               [--inbound DIR]\n"
+        "               [--inbound DIR [--flag FILE]...]\n"
         "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
-        "               [--inbound DIR]\n"
+        "               [--inbound DIR [--flag FILE]...]\n"
+        "       vornapp --hub --netmail DIR [--door-dir DIR] --segment FILE\n"
+        "               --binkd-nodes FILE --outbound DIR [--domain NAME] [--ansi-bbs]\n"
+        "       vornapp --hub ... --list\n"
+        "       vornapp --hub ... --assign ID NODE [--flags F] [--password-in-reply]\n"
         "       vornapp --help | --version\n"
         "\n"
         "Fills in an application to join Vorn Net, a FidoNet-style echomail network,\n"
@@ -139,6 +232,10 @@ void PrintUsage(std::FILE* out) {
         "  --outbound DIR     after each save, queue the application as netmail to the\n"
         "                     hub in DIR, your mailer's outbound for the hub's zone\n"
         "                     (BinkleyTerm style, as binkd keeps it); then poll the hub\n"
+        "  --queue FILE.APP   with --outbound: queue that saved application again, with\n"
+        "                     no screen, and end (status 0 when it is queued)\n"
+        "  --flag FILE        touch FILE after each netmail queued or dropped (a\n"
+        "                     mailer's or tosser's semaphore); may be given again\n"
         "  --dropfile FILE    run as a BBS door for the caller in the drop file FILE\n"
         "                     (DOOR32.SYS, DOOR.SYS or DORINFO1.DEF, told by its name\n"
         "                     and content); the file goes to <record>/<FirstName>.APP\n"
@@ -149,6 +246,19 @@ void PrintUsage(std::FILE* out) {
         "                     error to FILE, with the time\n"
         "  --inbound DIR      door mode: drop each saved application as a netmail\n"
         "                     packet to the hub's sysop in DIR, the tosser's inbound\n"
+        "  --hub              the hub's side: list the applications that arrived (in\n"
+        "                     the *.MSG folder --netmail and the door's --door-dir)\n"
+        "                     and give one a node number: its line appended to the\n"
+        "                     nodelist segment --segment, a binkd node line with a\n"
+        "                     new password to --binkd-nodes, and a reply held for\n"
+        "                     the applicant in the hub's --outbound\n"
+        "  --list             with --hub: print the applications, one a line (id,\n"
+        "                     date, BBS name, sysop, state, tab-separated)\n"
+        "  --assign ID NODE   with --hub: give application ID node number NODE, and\n"
+        "                     print the new session password\n"
+        "  --flags F          with --assign: extra nodelist flags for the new line\n"
+        "  --password-in-reply  with --assign: put the password in the held reply\n"
+        "  --domain NAME      with --hub: binkd's domain for the node line (vornnet)\n"
         "  --help             show this text and exit\n"
         "  --version          show the version and the hub it applies to, and exit\n"
         "\n"

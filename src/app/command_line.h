@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "hub/hub_command.h"
 
 enum class ProgramAction { Run, Help, Version };
 
@@ -28,6 +31,15 @@ struct CommandLine {
     // Door mode: the tosser's inbound, where each save drops the
     // application as a netmail packet (empty: none).
     std::string Inbound;
+    // With --outbound: queue this saved application file again and end,
+    // without the screens (empty: none).
+    std::string Queue;
+    // Files touched after each netmail queued or dropped.
+    std::vector<std::string> Flags;
+    // The hub's mode: the applications that arrived, listed and answered
+    // (on the screen, or for a script with --list or --assign).
+    bool Hub = false;
+    HubCommand HubJob;
 };
 
 // Status of a run that was given a bad command line.

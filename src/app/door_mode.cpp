@@ -20,6 +20,7 @@
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
 #include "console/ansi/ansi_link.h"
+#include "console/console.h"
 #include "netmail/netmail_queue.h"
 
 namespace {
@@ -63,7 +64,10 @@ void ReportSaveWarning(const std::string& line) {
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
     std::string netmail = InboundLogText();
-    DoorLog("end: status " + std::to_string(status) + ", " + runNames + (netmail.empty() ? "" : ", " + netmail));
+    // "end: status 0 (quit), ...": the status where scripts read it, then how.
+    std::string how(EndReason());
+    DoorLog("end: status " + std::to_string(status) + (how.empty() ? "" : " (" + how + ")") + ", " + runNames +
+            (netmail.empty() ? "" : ", " + netmail));
 }
 
 // "node 1, record 42", or the name for a format without record numbers.
@@ -117,6 +121,12 @@ int RunDoor(const CommandLine& commandLine) {
     SetSaveFolderRemake(RemakeCallerFolder);
     SetSaveFailureReport(ReportSaveFailure);
     SetSaveWarningReport(ReportSaveWarning);
+    // From here the caller's screen is the program's: the door's own lines
+    // (a failed save's) go to the log alone where standard error is that
+    // screen too. A refusal above comes before anything reaches the caller.
+    bool errorOnScreen = DoorErrorIsCallersScreen(caller.OnSocket ? caller.Socket : 0) ||
+                         (!caller.OnSocket && DoorErrorIsCallersScreen(1));
+    if (errorOnScreen) DoorSilenceStandardError();
 
     runNames = Names(caller);
     SetDoorCaller(caller.Name, runNames, caller.Folder);

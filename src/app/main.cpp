@@ -7,16 +7,32 @@
 #include "app/door_mode.h"
 #include "door/door_log.h"
 #include "app/main_menu.h"
+#include "app/netmail_signals.h"
+#include "app/hub_mode.h"
 #include "app/version.h"
 #include "appfile/checked_file.h"
 #include "appfile/save_failure.h"
 #include "netmail/netmail_queue.h"
+#include "ui/prompt.h"
 
 namespace {
 
-// At the very end, once the terminal is given back: what became of the
-// netmail.
+// Test hook: how long the end waits for a busy mailer, in milliseconds, so
+// that the end-to-end tests see it run out. Not for use otherwise.
+constexpr const char* EndWaitHook = "VORNAPP_TEST_NETMAIL_WAIT_MS";
+
+void ReadEndWaitHook() {
+    const char* hook = std::getenv(EndWaitHook);
+    if (hook == nullptr) return;
+    char* end = nullptr;
+    long ms = std::strtol(hook, &end, 10);
+    if (end != hook && *end == '\0' && ms >= 0 && ms <= 600000) NetmailEndWaitMs = static_cast<int>(ms);
+}
+
+// At the very end, once the terminal is given back: the netmail that waits
+// for a busy mailer tried for a while, then what became of the netmail.
 void SayWhatWasQueued() {
+    FinishWaitingNetmail();
     std::string line = OutboundEndLine();
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -56,13 +72,24 @@ int main(int argc, char** argv) {
     case ProgramAction::Run:
         break;
     }
+    ConnectNetmailToSignals();
+    for (const std::string& flag : commandLine.Flags) AddNetmailFlag(flag);
+    ReadEndWaitHook();
     if (commandLine.Door) return RunDoor(commandLine);
-    if (!commandLine.Outbound.empty()) {
+    if (commandLine.Hub && HubModeForScripts(commandLine)) return RunHubForScripts(commandLine);
+    if (commandLine.Hub && !HubScreenCanStart(commandLine)) return UsageStatus;
+    if (!commandLine.Outbound.empty() && !commandLine.Hub) {
         std::string why;
         if (!UseOutbound(commandLine.Outbound, why)) {
             std::fprintf(stderr, "%s\n", WithoutControls(why).c_str());
             return UsageStatus;
         }
+    }
+    // A saved application queued again: no screen, one line.
+    if (!commandLine.Queue.empty()) {
+        int status = QueueApplicationFile(commandLine.Queue);
+        SayWhatWasQueued();
+        return status;
     }
     // Before anything touches a terminal: a full-screen program has nothing
     // to show into a file or a pipe, and nothing to read from one.
@@ -70,7 +97,17 @@ int main(int argc, char** argv) {
         std::fputs("vornapp: needs a terminal on standard input and output\n", stderr);
         return 1;
     }
-    if (!commandLine.Outbound.empty()) std::atexit(SayWhatWasQueued);
+    if (commandLine.Hub) {
+        UseBackend(ChooseLocalDevice(commandLine));
+        RunHubScreenMode(commandLine);
+    }
+    if (!commandLine.Outbound.empty()) {
+        // An earlier run's netmail first.
+        RetryWaitingNetmail();
+        std::atexit(SayWhatWasQueued);
+        // Each prompt gives a netmail that waits for the mailer another try.
+        SetPromptHook(RetryWaitingNetmail);
+    }
     std::atexit(SayTheSaveWarning);
     RemoveStaleSaveFiles();
     UseBackend(ChooseLocalDevice(commandLine));

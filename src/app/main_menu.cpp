@@ -38,8 +38,14 @@ void MainMenuLoop() {
             case 3: RunEchoSignUp(); continue;
             case 4: ShowReview(); continue;
             case 5: SaveApplication(); continue;
-            case 6: ShowQuitScreen(); break;
-            default: PutLine("No Choice Was Made"); break;
+            case 6:
+                ShowQuitScreen();
+                SetEndReason("quit");
+                break;
+            default:
+                PutLine("No Choice Was Made");
+                SetEndReason("escape");
+                break;
         }
         break;
     }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "answers/answers.h"
+#include "appfile/letter_layout.h"
 #include "ui/box_line.h"
 
 namespace {
@@ -28,14 +29,12 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 void WriteModemLines(CheckedFile& file) {
     const std::string* const answers[] = {&Answers.SupportsV32b, &Answers.SupportsV42b,
                                           &Answers.SupportsMnp};
-    const char* const lines[] = {"Modem Supports V.32: Yes ", "Modem Supports V.42: Yes ",
-                                 "Modem Supports MNP: Yes "};
-    for (int i : YesAnswersInListingOrder(answers)) WriteLineChecked(file, lines[i]);
+    for (int i : YesAnswersInListingOrder(answers)) WriteLineChecked(file, Letter::ModemLines[i]);
 }
 
 void WriteEchoBox(CheckedFile& file) {
     WriteLineChecked(file, EchoBoxTop());
-    WriteLineChecked(file, EchoBoxRow("Sysop Echo"));
+    WriteLineChecked(file, EchoBoxRow(Letter::RequiredEcho));
     for (int i : ChosenEchoRows()) WriteLineChecked(file, EchoBoxRow(EchoTable[i].FileLabel));
     WriteLineChecked(file, EchoBoxBottom());
 }
@@ -61,32 +60,32 @@ void WriteApplicationBody(CheckedFile& file) {
     WriteLineChecked(file, "you can, I appreciate the opportunity to join this ");
     WriteLineChecked(file, "fantastic net and I know I will enjoy it! ");
     WriteLineChecked(file);
-    WriteLineChecked(file, "Sincerely");
+    WriteLineChecked(file, Letter::Signed);
     WriteLineChecked(file);
     WriteLineChecked(file, Join({a.FirstName, " ", a.LastName}));
     WriteLineChecked(file);
     WriteLineChecked(file);
-    WriteLineChecked(file, Join({"Name:               ", a.FirstName, " ", a.LastName}));
-    WriteLineChecked(file, Join({"Date of Birth:      ", a.BirthMonth, "/", a.BirthDay, "/", a.BirthYear}));
-    WriteLineChecked(file, Join({"Address:            ", a.Address}));
-    WriteLineChecked(file, Join({"City, State,Zip:    ", a.City, ",", a.State, ",", a.Zip, "-", a.ZipPlus4}));
+    WriteLineChecked(file, Join({Letter::Name, a.FirstName, " ", a.LastName}));
+    WriteLineChecked(file, Join({Letter::DateOfBirth, a.BirthMonth, "/", a.BirthDay, "/", a.BirthYear}));
+    WriteLineChecked(file, Join({Letter::Address, a.Address}));
+    WriteLineChecked(file, Join({Letter::CityStateZip, a.City, ",", a.State, ",", a.Zip, "-", a.ZipPlus4}));
     WriteLineChecked(file,
-                     Join({"Voice Phone Number: 1-", a.VoiceArea, "-", a.VoiceExchange, "-", a.VoiceLine}));
-    WriteLineChecked(file, Join({"BBS Name:           ", a.BbsName}));
-    WriteLineChecked(file, Join({"BBS Phone Number:   1-", a.BbsArea, "-", a.BbsExchange, "-", a.BbsLine}));
-    WriteLineChecked(file, Join({"BBS Handle:         ", a.Handle}));
-    WriteLineChecked(file, Join({"BBS Software:       ", a.BbsSoftware}));
-    WriteLineChecked(file, Join({"Mailer Used:        ", a.Mailer}));
-    WriteLineChecked(file, Join({"Tosser User:        ", a.Tosser}));
+                     Join({Letter::VoicePhone, a.VoiceArea, "-", a.VoiceExchange, "-", a.VoiceLine}));
+    WriteLineChecked(file, Join({Letter::BbsName, a.BbsName}));
+    WriteLineChecked(file, Join({Letter::BbsPhone, a.BbsArea, "-", a.BbsExchange, "-", a.BbsLine}));
+    WriteLineChecked(file, Join({Letter::Handle, a.Handle}));
+    WriteLineChecked(file, Join({Letter::Software, a.BbsSoftware}));
+    WriteLineChecked(file, Join({Letter::Mailer, a.Mailer}));
+    WriteLineChecked(file, Join({Letter::Tosser, a.Tosser}));
     WriteModemLines(file);
-    WriteLineChecked(file, Join({"I have ", a.UserCount, " Users on my BBS! "}));
-    WriteLineChecked(file, Join({"My BBS has been On-Line for ", a.YearsAsSysop, "Years"}));
+    WriteLineChecked(file, Join({Letter::UsersBefore, a.UserCount, Letter::UsersAfter}));
+    WriteLineChecked(file, Join({Letter::YearsBefore, a.YearsAsSysop, Letter::YearsAfter}));
     WriteLineChecked(file);
-    WriteLineChecked(file, "I want these echo's turned on!");
+    WriteLineChecked(file, Letter::EchoHeading);
     WriteEchoBox(file);
     WriteLineChecked(file);
     if (IsYes(a.WantsBreGame))
-        WriteLineChecked(file, "I want in the BRE game, add me to the VRN_BRE echo and the game! ");
+        WriteLineChecked(file, Letter::BreGame);
     WriteLineChecked(file);
     WriteLineChecked(file);
     WriteLineChecked(file);

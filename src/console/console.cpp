@@ -14,7 +14,20 @@ bool PaletteDirty = false;
 void ResetKeyboard();
 void NoteToneStep();
 
+namespace {
+
+std::string endReason;
+
+}  // namespace
+
+void SetEndReason(std::string_view why) {
+    if (endReason.empty()) endReason = why;
+}
+
+std::string_view EndReason() { return endReason; }
+
 void StartConsole() {
+    endReason.clear();
     ResetKeyboard();
     StartupAttr = 0x07;
     LoadVgaPalette();
@@ -66,6 +79,7 @@ void RuntimeError(int code, std::string_view location) {
     PutText(location);
     PutText(".");
     PutLine();
+    SetEndReason("error");
     EndProgram(code);
 }
 

@@ -67,6 +67,12 @@ constexpr int64_t FrameMicroseconds = 1000000 / 70;
 // Ends the process with this status: speaker off, terminal modes restored,
 // the last screen left on display.
 [[noreturn]] void EndProgram(int status);
+// How the program came to end, in a word or two ("quit", "time up",
+// "hang-up"), for a log: said by whatever ends it, before the end; the
+// first said holds (a hang-up during the last screen of a quit is a quit).
+// Empty until said; StartConsole forgets it.
+void SetEndReason(std::string_view why);
+std::string_view EndReason();
 
 // Used by backends: a decoded key byte arrives, or a Ctrl-Break is seen.
 void PushKeyByte(uint8_t byte);

@@ -46,6 +46,7 @@ void CheckBreak() {
     keyQueue.clear();
     PutText("^C");
     PutLine();
+    SetEndReason("break");
     EndProgram(255);
 }
 

@@ -21,7 +21,8 @@ std::string MinutesText(long minutes) {
     return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
-[[noreturn]] void EndWithNotice(const std::string& text) {
+[[noreturn]] void EndWithNotice(const std::string& text, const char* why) {
+    SetEndReason(why);
     ShowBottomLine(text, -1);
     EndProgram(0);
 }
@@ -33,9 +34,10 @@ void ArmKeyWaitAlarm();
 // At a key wait: the time is up, or no key came for the idle limit (a key
 // since the alarm was set moves the idle limit on).
 void AtKeyWait(int64_t nowUs) {
-    if (endUs >= 0 && nowUs >= endUs) EndWithNotice(DoorTimeUpNotice);
+    if (endUs >= 0 && nowUs >= endUs) EndWithNotice(DoorTimeUpNotice, "time up");
     if (limits.IdleMinutes > 0 && nowUs >= IdleEndUs())
-        EndWithNotice("No key was pressed for " + MinutesText(limits.IdleMinutes) + ": the door has closed.");
+        EndWithNotice("No key was pressed for " + MinutesText(limits.IdleMinutes) + ": the door has closed.",
+                      "idle");
     ArmKeyWaitAlarm();
 }
 
@@ -60,7 +62,7 @@ void StartDoorLimits() {
     int64_t startUs = BackendNowUs();
     endUs = -1;
     // No time left: the caller is told at once, and nothing else is drawn.
-    if (limits.MinutesLeft == 0) EndWithNotice(DoorTimeUpNotice);
+    if (limits.MinutesLeft == 0) EndWithNotice(DoorTimeUpNotice, "time up");
     if (limits.MinutesLeft > 0) {
         endUs = startUs + limits.MinutesLeft * limits.MinuteUs;
         SetAnyWaitAlarm(endUs - limits.MinuteUs, OneMinuteLeft);

@@ -33,6 +33,25 @@ bool DoorStandardStreamsOpen() { return IsOpen(STDIN_FILENO) && IsOpen(STDOUT_FI
 
 bool DoorInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
+bool DoorErrorIsCallersScreen(int linkFd) {
+    struct stat error {}, link {};
+    if (fstat(STDERR_FILENO, &error) != 0 || fstat(linkFd, &link) != 0) return false;
+    if (error.st_dev != link.st_dev || error.st_ino != link.st_ino) return false;
+    // A terminal, a pipe or a socket: one the caller is on (a regular file
+    // shared by both would be an odd log, but no screen).
+    return !S_ISREG(error.st_mode);
+}
+
+void DoorSilenceStandardError() {
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    std::fflush(stderr);
+    if (null != STDERR_FILENO) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+}
+
 DoorSocketState CheckDoorSocket(int fd) {
     if (fd < 0 || !IsOpen(fd)) return DoorSocketState::NotOpen;
     struct stat st {};

@@ -11,6 +11,12 @@ bool DoorStandardStreamsOpen();
 // Standard input is a terminal (a sysop trying the door at his console),
 // which the link then puts in raw mode for the run.
 bool DoorInputIsTerminal();
+// Standard error is the caller's screen: the same terminal, pipe or socket
+// as the link's descriptor (as a host that gives the door one terminal for
+// all three streams makes it). Its lines then go to the log alone: the
+// door's standard error is sent where nobody sees it.
+bool DoorErrorIsCallersScreen(int linkFd);
+void DoorSilenceStandardError();
 
 // What the handle on line 2 of a DOOR32.SYS file is.
 enum class DoorSocketState : uint8_t {

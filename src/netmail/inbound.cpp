@@ -2,6 +2,7 @@
 
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
+#include "netmail/netmail_temporaries.h"
 #include "netmail/packet.h"
 
 namespace {
@@ -13,18 +14,18 @@ constexpr int MostNameTries = 64;
 
 bool DropInInbound(const std::string& inbound, NetmailLetter& letter, std::string& packetName, std::string& why) {
     StampLetter(letter);
-    const std::string pid = std::to_string(NetmailProcessId());
+    const long process = NetmailProcessId();
     for (int tries = 0; tries < MostNameTries; ++tries) {
         std::string packet = NetmailPacketHeader(letter);
         packet += PackedMessageBytes(NetmailMessage(letter));
         packet += PacketEndBytes();
 
         const std::string name = SerialText(letter.Serial) + ".pkt";
-        const std::string fresh = PathIn(inbound, "vornapp-" + pid + "-" + SerialText(letter.Serial) + ".tmp");
+        const std::string fresh = PathIn(inbound, InboundTemporaryName(process, SerialText(letter.Serial)));
         bool taken = false;
         std::string failure;
         RemoveFile(fresh);
-        if (!WriteNewFile(fresh, packet, taken, failure)) {
+        if (!WriteNewFile(fresh, packet, NewPacketMode(inbound), taken, failure)) {
             why = "cannot write " + fresh + ": " + failure;
             return false;
         }

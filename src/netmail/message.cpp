@@ -63,6 +63,7 @@ std::string NetmailText(const NetmailLetter& letter) {
     text.reserve(letter.Body.size() + 160);
     PutKludge(text, "INTL " + FtnAddressText(letter.To) + ' ' + FtnAddressText(letter.From));
     PutKludge(text, "MSGID: " + FtnAddressText(letter.From) + ' ' + SerialText(letter.Serial));
+    if (!letter.ReplyTo.empty()) PutKludge(text, "REPLY: " + letter.ReplyTo);
     PutKludge(text, "PID: " + letter.Program);
     PutKludge(text, "TZUTC: " + TzutcText(letter.UtcOffsetMinutes));
     PutKludge(text, "CHRS: CP437 2");

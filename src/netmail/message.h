@@ -9,6 +9,11 @@
 #include "netmail/ftn_address.h"
 #include "netmail/packet.h"
 
+// What a prospective node's request to the hub is called, and the node
+// number he sends from on the hub's net until he has his own.
+inline constexpr const char* NodeRequestSubject = "Vorn Net node number request";
+constexpr uint16_t TemporaryNode = 9999;
+
 struct NetmailLetter {
     FtnAddress From;
     FtnAddress To;
@@ -16,6 +21,7 @@ struct NetmailLetter {
     std::string ToName;
     std::string Subject;
     std::string Body;  // lines ended by CR, as NetmailBody makes them
+    std::string ReplyTo;  // the MSGID answered, for REPLY (empty: none)
     uint32_t Serial = 0;
     std::string Program;  // "vornapp 1.0.0", for PID
     int UtcOffsetMinutes = 0;
@@ -33,7 +39,8 @@ std::string NetmailBody(std::string_view fileBytes);
 // trimmed, cut to the field's length; `fallback` when nothing is left.
 std::string HeaderName(std::string_view name, size_t most, std::string_view fallback);
 
-// The kludge lines, then the body.
+// The kludge lines (REPLY after MSGID when the letter answers one), then
+// the body.
 std::string NetmailText(const NetmailLetter& letter);
 // The letter as a packed message, attribute Private.
 PackedMessage NetmailMessage(const NetmailLetter& letter);

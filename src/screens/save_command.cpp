@@ -1,5 +1,7 @@
 #include "screens/save_command.h"
 
+#include <string>
+
 #include "appfile/application_file.h"
 #include "appfile/checked_file.h"
 #include "appfile/nodelist.h"
@@ -7,6 +9,12 @@
 #include "netmail/netmail_queue.h"
 #include "screens/save_message.h"
 #include "ui/prompt.h"
+
+namespace {
+
+constexpr int NetmailRow = 21;
+
+}  // namespace
 
 void SaveApplication() {
     WriteSaveMessage();
@@ -18,7 +26,13 @@ void SaveApplication() {
     WriteNodelistEntry(file);
     CloseChecked(file);
     // The file is whole on disk: sent on as netmail when that was asked for.
-    SendSavedApplication();
+    // A netmail the mailer keeps waiting is said at once.
+    std::string netmail = SendSavedApplication();
+    if (!netmail.empty()) {
+        // Two rows above the prompt, below the longest save message.
+        MoveCursor(1, NetmailRow);
+        PutText(netmail);
+    }
     PutLine();
     PressEnterPrompt();
 }

@@ -19,9 +19,14 @@ constexpr int PromptColumn = 28;
 constexpr int PromptRow = 23;
 constexpr int FrameMilliseconds = 200;
 
+void (*promptHook)() = nullptr;
+
 }  // namespace
 
+void SetPromptHook(void (*hook)()) { promptHook = hook; }
+
 void PressEnterPrompt() {
+    if (promptHook != nullptr) promptHook();
     do {
         PutLine();
         SetForeground(15);

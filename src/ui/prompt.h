@@ -3,3 +3,7 @@
 // "Press eNTER to continue!" on row 23 with its running lower-case letter;
 // returns when a key byte has been read and discarded.
 void PressEnterPrompt();
+
+// Called each time a prompt comes up (the netmail that waits for a busy
+// mailer tries again there); null: nothing.
+void SetPromptHook(void (*hook)());

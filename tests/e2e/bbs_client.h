@@ -133,6 +133,10 @@ public:
     const std::vector<std::string>& StatusTypesSeen() const { return term_.StatusTypes; }
     int Rows() const { return ModelRows(term_); }
 
+    // From now on CSI 6n is answered or not (a terminal that has gone
+    // silent, its link still read).
+    void SetAnswersPosition(bool answers) { term_.AnswersPosition = answers; }
+
     // The caller hangs up.
     void CloseLink();
     // Waits for the door to end; then reads the link to its end, so that

@@ -166,6 +166,19 @@ const Case Cases[] = {
      "Try 'vornapp --help'.\n"},
     {"outbound without its folder", {"--outbound", ""}, Stream::Terminal, Stream::Terminal, 2, nullptr,
      "vornapp: option '--outbound' needs a folder\nTry 'vornapp --help'.\n"},
+    {"queue without an outbound", {"--queue", "Alex.APP"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--queue' queues in the outbound that --outbound DIR names: give it too\n"
+     "Try 'vornapp --help'.\n"},
+    {"two files to queue", {"--outbound", "out", "--queue", "A.APP", "--queue", "B.APP"}, Stream::Terminal,
+     Stream::Terminal, 2, nullptr, "vornapp: one file to queue only: 'B.APP' is the second\nTry 'vornapp --help'.\n"},
+    {"queue with a screen", {"--ansi-bbs", "--outbound", "out", "--queue", "A.APP"}, Stream::Terminal,
+     Stream::Terminal, 2, nullptr,
+     "vornapp: option '--queue' shows no screen: it goes without --ansi-bbs\nTry 'vornapp --help'.\n"},
+    {"queue without its file", {"--outbound", "out", "--queue", ""}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--queue' needs a file name\nTry 'vornapp --help'.\n"},
+    {"flag without netmail", {"--flag", "binkout.now"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
+     "vornapp: option '--flag' is touched after each netmail: give --outbound or --inbound too\n"
+     "Try 'vornapp --help'.\n"},
     {"two drop files", {"--dropfile", "DOOR.SYS", "--door32", "DOOR32.SYS"}, Stream::Terminal, Stream::Terminal, 2,
      nullptr, "vornapp: one drop file only: '--door32' is the second\nTry 'vornapp --help'.\n"},
     {"version with help", {"--version", "--help"}, Stream::Terminal, Stream::Terminal, 2, nullptr,
@@ -215,7 +228,7 @@ TEST(CommandLineHelp, NamesEveryOptionWithinEightyColumns) {
     StreamsRun run = RunWithStreams({"--help"}, Stream::DevNull, Stream::Pipe);
     ASSERT_EQ(run.Status, 0);
     for (const char* option : {"--ansi-bbs", "--dropfile FILE", "--door32 FILE", "--stdio", "--idle-minutes N",
-                               "--log FILE", "--outbound DIR", "--inbound DIR", "--help",
+                               "--log FILE", "--outbound DIR", "--inbound DIR", "--queue FILE.APP", "--flag FILE", "--help",
                                "--version", "Keys:", ".APP", "man vornapp"})
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     size_t start = 0;

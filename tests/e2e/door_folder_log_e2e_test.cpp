@@ -186,7 +186,7 @@ TEST_F(DoorFolder, EachHostsDropFileRunsTheDoor) {
         ASSERT_EQ(log.size(), 2u);
         EXPECT_TRUE(LogLineIs(log[0], "start: ")) << log[0];
         EXPECT_NE(log[0].find(", " + std::string(c.Names) + ", standard I/O"), std::string::npos) << log[0];
-        EXPECT_TRUE(LogLineIs(log[1], "end: status 0, " + std::string(c.Names))) << log[1];
+        EXPECT_TRUE(LogLineIs(log[1], "end: status 0 (escape), " + std::string(c.Names))) << log[1];
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(DoorFolder, TheLogHasEveryRunAndEveryError) {
     std::vector<std::string> lines = LogLines(log);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(LogLineIs(lines[0], "start: DOOR32.SYS DOOR32.SYS, node 1, record 42, socket 5, 60 minutes left"));
-    EXPECT_TRUE(LogLineIs(lines[1], "end: status 129, node 1, record 42"));
+    EXPECT_TRUE(LogLineIs(lines[1], "end: status 129 (hang-up), node 1, record 42"));
     EXPECT_TRUE(LogLineIs(lines[2], "refused (status 1): " + says));
 
     // A log that cannot be written: one line, status 1, nothing sent or made.

@@ -98,7 +98,7 @@ TEST(DoorSave, EachFailureIsOneLineOnStandardErrorAndInTheLog) {
         const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
         ASSERT_EQ(log.size(), 3u);
         EXPECT_EQ(LogText(log[1]), std::string("save failed: ") + c.Line + ", node 1, record 42");
-        EXPECT_EQ(LogText(log[2]), "end: status " + std::to_string(c.Status) + ", node 1, record 42");
+        EXPECT_EQ(LogText(log[2]), "end: status " + std::to_string(c.Status) + " (error), node 1, record 42");
         struct stat st {};
         EXPECT_EQ(lstat(outside.c_str(), &st), -1) << "nothing made through the link";
         EXPECT_EQ(lstat(app.c_str(), &st), 0) << "what had the name stays";
@@ -137,7 +137,7 @@ TEST(DoorSave, ALockedFileIsReplacedAtOnceAndSigtermEndsTheDoorAfter) {
     EXPECT_EQ(door.Stderr(), "");
     const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(LogText(log[1]), "end: status 143, node 1, record 42");
+    EXPECT_EQ(LogText(log[1]), "end: status 143 (signal 15), node 1, record 42");
     close(alsoHeld);
     close(held);
 }
@@ -217,7 +217,8 @@ TEST(DoorSave, TheHostsSignalsEndTheDoorWithTheirStatuses) {
     const struct {
         int Signal;
         int Status;
-    } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+        const char* How;
+    } cases[] = {{SIGTERM, 143, "signal 15"}, {SIGHUP, 129, "hang-up"}, {SIGINT, 255, "signal 2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Signal);
         BbsOptions o = DoorWithLog(MakeTempDirectory());
@@ -232,6 +233,6 @@ TEST(DoorSave, TheHostsSignalsEndTheDoorWithTheirStatuses) {
         EXPECT_EQ(end.Code, c.Status);
         const std::vector<std::string> log = LogLines(o.Directory + "/door.log");
         ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(LogText(log[1]), "end: status " + std::to_string(c.Status) + ", node 1, record 42");
+        EXPECT_EQ(LogText(log[1]), "end: status " + std::to_string(c.Status) + " (" + c.How + "), node 1, record 42");
     }
 }

@@ -76,7 +76,7 @@ static void PutPeersOnPath() {
     setenv("PATH", dirs.c_str(), 1);
 }
 
-bool FtnJudges::Start(std::string& why) {
+bool FtnJudges::Start(std::string& why, const std::string& password) {
     static const bool pathSet = (PutPeersOnPath(), true);
     (void)pathSet;
     for (const char* program : {"binkd", "crashmail", "crashwrite"}) {
@@ -92,7 +92,9 @@ bool FtnJudges::Start(std::string& why) {
         why = "no scratch folder or no free port";
         return false;
     }
-    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port), why)) return false;
+    if (!Run("setup " + Quoted(root_) + " " + std::to_string(port) + (password.empty() ? "" : " " + Quoted(password)),
+             why))
+        return false;
     if (!Run("hub " + Quoted(root_), why)) return false;
     hubStarted_ = true;
     return true;

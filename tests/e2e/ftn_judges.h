@@ -23,8 +23,9 @@ public:
     FtnJudges(const FtnJudges&) = delete;
     FtnJudges& operator=(const FtnJudges&) = delete;
 
-    // The folders and configurations, and the hub's binkd listening.
-    bool Start(std::string& why);
+    // The folders and configurations, and the hub's binkd listening; with a
+    // password, both sides hold it as the applicant's session password.
+    bool Start(std::string& why, const std::string& password = {});
     // One session from the applicant's outbound to the hub.
     bool Poll(std::string& why);
     // crashmail's toss of a folder of packets (the hub's insecure inbound
@@ -33,6 +34,7 @@ public:
 
     std::string Outbound() const { return root_ + "/applicant/outbound"; }
     std::string HubInbound() const { return root_ + "/hub/insecure"; }
+    std::string HubSecureInbound() const { return root_ + "/hub/inbound"; }
     std::string Root() const { return root_; }
     // The messages in the netmail folder, in the order they were tossed.
     std::vector<TossedMessage> Netmail() const;

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "applicant_save.h"
 #include "bbs_client.h"
 #include "ftn_judges.h"
 #include "typical_answers.h"
@@ -48,6 +52,39 @@ std::string HexDump(const std::string& bytes) {
     return dump;
 }
 
+// The packet reader of the program itself is not linked here: a packet is
+// whole when its messages end in 00 00 at its last two bytes.
+bool PacketIsWhole(const std::string& packet, size_t& end, std::string& why) {
+    if (packet.size() < 60 || packet[0x12] != 2) {
+        why = "no type-2 header";
+        return false;
+    }
+    end = packet.size() - 2;
+    if (packet[end] != 0 || packet[end + 1] != 0) {
+        why = "no closing 00 00";
+        return false;
+    }
+    return true;
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// "-rw------- 1 nobody nogroup 4242 ... 0e380001.out", as ls shows it.
+std::string LsLine(const std::string& path) {
+    std::string command = "ls -l '" + path + "'";
+    std::string text;
+    if (FILE* ls = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, ls) != nullptr) text += buffer;
+        pclose(ls);
+    }
+    return text;
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
@@ -56,48 +93,6 @@ bool Exists(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// When the file was last written (0: there is none).
-long long WrittenAt(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-// From the main menu: the form filled in with the typical answers, then
-// `saves` saves of `savedFile`, each back at the main menu, then Escape.
-template <typename Term>
-::testing::AssertionResult FillSaveAndLeave(Term& term, int saves, const std::string& savedFile) {
-    auto fail = [&](const std::string& what) {
-        return ::testing::AssertionFailure() << what << "\n" << DescribeScreen(term);
-    };
-    auto choose = [&](int entry) {
-        for (int i = 1; i < entry; ++i) SendDown(term);
-        if (!term.WaitUntil([&] { return MenuBarEntry(term) == entry; }, Timeout)) return false;
-        SendEnter(term);
-        return true;
-    };
-    auto promptThenMenu = [&]() {
-        if (!term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) return false;
-        SendEnter(term);
-        return WaitForMainMenu(term, Timeout);
-    };
-    if (!choose(1) || !term.WaitForText("BBS Name   :", Timeout)) return fail("no form");
-    term.Send(TypicalFormKeys);
-    if (!promptThenMenu()) return fail("the form does not end");
-    for (int save = 0; save < saves; ++save) {
-        if (!choose(5) || !term.WaitForText("Cool......", Timeout, 1)) return fail("no save message");
-        if (!term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) return fail("no first prompt");
-        const long long before = WrittenAt(savedFile);
-        SendEnter(term);
-        // The second prompt stands where the first one did: the file is
-        // the sign that the key was taken.
-        if (!term.WaitUntil([&] { return WrittenAt(savedFile) != before; }, Timeout)) return fail("no " + savedFile);
-        if (!promptThenMenu()) return fail("the save does not return to the menu");
-    }
-    term.Send("\033");
-    return ::testing::AssertionSuccess();
 }
 
 // The one line vornapp wrote at its end, from the terminal's output.
@@ -179,8 +174,65 @@ protected:
         std::filesystem::rename(made + "/" + packets[0], OutFile());
     }
 
+    // vornapp in a pty with --outbound, at its main menu.
+    void StartApplicant(std::vector<std::pair<std::string, std::string>> env = {}) {
+        PtyOptions options = VornappOptions(80, 25, directory);
+        options.Args = {"--outbound", judges.Outbound()};
+        for (auto& entry : env) options.Env.push_back(entry);
+        std::string why;
+        ASSERT_TRUE(StartAtMainMenu(term, options, Timeout, &why)) << why;
+    }
+
+    // Its end: the status 0 and the end line.
+    void Finish() {
+        end = term.WaitForExit(Timeout);
+        ASSERT_TRUE(end.Exited) << DescribeScreen(term);
+        EXPECT_EQ(end.Code, 0);
+        line = EndLine(term.Output(), "vornapp: n");
+    }
+
+    struct Queued {
+        int Status = -1;
+        std::string Err;
+    };
+    // vornapp --outbound OUTBOUND --queue FILE in the applicant's folder.
+    Queued RunQueue(const std::string& file, std::vector<std::pair<std::string, std::string>> env = {},
+                    std::vector<std::string> more = {}) {
+        std::string command = "cd '" + directory + "' && ";
+        for (const auto& [name, value] : env) command += name + "='" + value + "' ";
+        command += "'" + VornappPath() + "' --outbound '" + judges.Outbound() + "' --queue '" + file + "'";
+        for (const std::string& arg : more) command += " '" + arg + "'";
+        command += " </dev/null >'" + directory + "/queue.out' 2>'" + directory + "/queue.err'";
+        Queued result;
+        int status = std::system(command.c_str());
+        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.Err = FileBytes(directory + "/queue.err");
+        EXPECT_EQ(FileBytes(directory + "/queue.out"), "");
+        return result;
+    }
+
+    // The netmail kept beside the .APP: Alex.APP.<serial>.pkt.
+    std::vector<std::string> WaitingPackets() const {
+        std::vector<std::string> kept;
+        for (const std::string& name : FolderNames(directory))
+            if (name.rfind("Alex.APP.", 0) == 0 && name.size() == 21 && name.substr(17) == ".pkt") kept.push_back(name);
+        return kept;
+    }
+
+    // One poll and a toss: the netmail that reached the hub.
+    std::vector<TossedMessage> ExpectDelivered(size_t count) {
+        std::string why;
+        EXPECT_TRUE(judges.Poll(why)) << why;
+        EXPECT_TRUE(judges.Toss(why)) << why;
+        std::vector<TossedMessage> netmail = judges.Netmail();
+        EXPECT_EQ(netmail.size(), count) << judges.Logs();
+        for (const TossedMessage& message : netmail) EXPECT_EQ(message.Subject, Subject);
+        return netmail;
+    }
+
     std::string SavedFile() const { return FileBytes(directory + "/Alex.APP"); }
     std::string OutFile() const { return judges.Outbound() + "/0e380001.out"; }
+    std::string BusyFile() const { return judges.Outbound() + "/0e380001.bsy"; }
 
     FtnJudges judges;
     std::string directory;
@@ -230,15 +282,208 @@ TEST_F(NetmailE2e, MailAlreadyWaitingAndTwoSavesAllArrive) {
     EXPECT_EQ(netmail[2].Body, AsNetmailBody(SavedFile()));
 }
 
-TEST_F(NetmailE2e, ABusyNodeOrAFailingOutboundQueuesNothingAndKeepsTheFile) {
-    // Someone holds the hub's flow files for the whole run.
-    WriteFile(judges.Outbound() + "/0e380001.bsy", "binkd 1\n");
+// A mailer in a session with the hub holds its .bsy when the applicant
+// saves: the save says so at once, and the netmail waits beside the .APP
+// as a whole packet; the mailer done, the next prompt queues it, and the
+// next poll sends it.
+TEST_F(NetmailE2e, ANetmailHeldUpByABusyMailerIsQueuedAtTheNextPrompt) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant();
+    std::string screen;
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP", false, &screen));
+    EXPECT_NE(screen.find("netmail waits: the mailer is busy"), std::string::npos) << screen << DescribeScreen(term);
+    std::cout << "[ screen   ]\n" << screen << "\n";
+    std::vector<std::string> kept = WaitingPackets();
+    ASSERT_EQ(kept.size(), 1u);
+    std::string why;
+    size_t packetEnd = 0;
+    ASSERT_TRUE(PacketIsWhole(FileBytes(directory + "/" + kept[0]), packetEnd, why)) << why;
+    EXPECT_FALSE(Exists(OutFile()));
+
+    std::filesystem::remove(BusyFile());
+    // "Look at Answers": its first prompt tries again.
+    SendDown(term);
+    SendDown(term);
+    SendDown(term);
+    ASSERT_TRUE(term.WaitUntil([&] { return MenuBarEntry(term) == 4; }, Timeout));
+    SendEnter(term);
+    ASSERT_TRUE(term.WaitUntil([&] { return Exists(OutFile()); }, Timeout)) << DescribeScreen(term);
+    EXPECT_TRUE(WaitingPackets().empty());
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(term.WaitUntil([&] { return IntroPromptShown(term); }, Timeout)) << DescribeScreen(term);
+        SendEnter(term);
+    }
+    ASSERT_TRUE(WaitForMainMenu(term, Timeout)) << DescribeScreen(term);
+    term.Send("\033");
+    Finish();
+    EXPECT_EQ(line, "vornapp: netmail queued: the application from Alex Sampleton at 77:3640/9999 to Zarin at "
+                    "77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it");
+    ExpectDelivered(1);
+}
+
+// binkd holds the .bsy through the program's end: the end says so and
+// tries for a while; the session over, the netmail is queued then.
+TEST_F(NetmailE2e, ABusyMailerThatFinishesDuringTheEndWaitGetsTheNetmail) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant();
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("trying again for up to 60 s") != std::string::npos; },
+                               Timeout))
+        << term.Output().substr(term.Output().size() > 600 ? term.Output().size() - 600 : 0);
+    const std::string said = EndLine(term.Output(), "vornapp: netmail waits: ");
+    std::cout << "[ stderr   ] " << said << "\n";
+    EXPECT_NE(said.find(BusyFile() + " is held by another program (made "), std::string::npos) << said;
+    std::filesystem::remove(BusyFile());
+    Finish();
+    EXPECT_EQ(line.rfind("vornapp: netmail queued: the application from Alex Sampleton", 0), 0u) << line;
+    EXPECT_TRUE(WaitingPackets().empty());
+    ExpectDelivered(1);
+}
+
+// The .bsy stays held past the end's wait: the netmail stays beside the
+// .APP, the end line says where and how to queue it; --queue does once the
+// mailer is done, and the next poll sends it with the MSGID it was given.
+TEST_F(NetmailE2e, ANetmailTheMailerNeverTookIsQueuedByQueue) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant({{"VORNAPP_TEST_NETMAIL_WAIT_MS", "300"}});
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    Finish();
+    std::vector<std::string> kept = WaitingPackets();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(line.rfind("vornapp: no netmail queued for Zarin at 77:3640/1: " + BusyFile() + " is held by another "
+                         "program (made ", 0), 0u) << line;
+    EXPECT_NE(line.find("the netmail waits in " + directory + "/" + kept[0] +
+                        ": the next run with --outbound queues it first, or vornapp --outbound " + judges.Outbound() +
+                        " --queue Alex.APP"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(FileBytes(BusyFile()), "binkd 1\n");
+    const std::string serial = kept[0].substr(kept[0].size() - 12, 8);
+
+    // Still busy: --queue says so, keeps the packet, and ends with 1.
+    Queued busy = RunQueue("Alex.APP", {{"VORNAPP_TEST_NETMAIL_WAIT_MS", "0"}});
+    EXPECT_EQ(busy.Status, 1);
+    EXPECT_NE(busy.Err.find("vornapp: no netmail queued for Zarin at 77:3640/1: " + BusyFile()), std::string::npos)
+        << busy.Err;
+    EXPECT_EQ(WaitingPackets(), kept);
+
+    std::filesystem::remove(BusyFile());
+    Queued done = RunQueue("Alex.APP");
+    std::cout << "[ --queue  ] " << done.Err;
+    EXPECT_EQ(done.Status, 0);
+    EXPECT_EQ(done.Err, "vornapp: netmail queued: the application from Alex Sampleton at 77:3640/9999 to Zarin at "
+                        "77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it\n");
+    EXPECT_TRUE(WaitingPackets().empty());
+    std::vector<TossedMessage> netmail = ExpectDelivered(1);
+    ASSERT_EQ(netmail.size(), 1u);
+    EXPECT_EQ(Kludge(netmail[0], "MSGID:"), "MSGID: 77:3640/9999 " + serial);
+}
+
+// --queue of an application saved long ago, with no netmail waiting: a new
+// netmail from the file, from the name its letter gives.
+TEST_F(NetmailE2e, QueueSendsASavedApplicationAgain) {
+    const std::string sample = FileBytes(SAMPLE_APPLICATION);
+    ASSERT_FALSE(sample.empty());
+    WriteFile(directory + "/Marten.APP", sample);
+    Queued done = RunQueue("Marten.APP", {}, {"--flag", directory + "/binkout.now"});
+    EXPECT_EQ(done.Status, 0) << done.Err;
+    EXPECT_EQ(done.Err, "vornapp: netmail queued: the application from Marten Oakley at 77:3640/9999 to Zarin at "
+                        "77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it\n");
+    EXPECT_TRUE(Exists(directory + "/binkout.now"));
+    std::vector<TossedMessage> netmail = ExpectDelivered(1);
+    ASSERT_EQ(netmail.size(), 1u);
+    ExpectApplicationNetmail(netmail[0], "Marten Oakley", "77:3640/9999");
+    EXPECT_EQ(netmail[0].Body, AsNetmailBody(sample));
+
+    Queued missing = RunQueue("Nobody.APP");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, "vornapp: --queue: cannot read Nobody.APP: No such file or directory\n"
+                           "vornapp: no netmail queued for Zarin at 77:3640/1: no application was saved\n");
+}
+
+// A signal while the end waits for the mailer ends the program at once,
+// the netmail left beside the .APP and the end line said.
+TEST_F(NetmailE2e, ASignalDuringTheEndWaitEndsTheProgramAtOnce) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant({{"VORNAPP_TEST_NETMAIL_WAIT_MS", "600000"}});
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    ASSERT_TRUE(term.WaitUntil([&] { return term.Output().find("trying again for up to 600 s") != std::string::npos; },
+                               Timeout));
+    term.SendSignal(SIGTERM);
+    // Far sooner than the wait's ten minutes: the test's own bound.
+    end = term.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 128 + SIGTERM);
+    line = EndLine(term.Output(), "vornapp: no netmail queued");
+    EXPECT_NE(line.find("the netmail waits in " + directory + "/Alex.APP."), std::string::npos) << line;
+    EXPECT_EQ(WaitingPackets().size(), 1u);
+}
+
+// With a session password on both sides the session is secure and the
+// packet lands in the hub's secure inbound, where crashmail tosses it.
+TEST(NetmailSecure, APasswordedSessionDeliversToTheSecureInbound) {
+    FtnJudges judges;
+    std::string why;
+    ASSERT_TRUE(judges.Start(why, "Harbor77")) << why;
+    const std::string directory = MakeTempDirectory();
+    PtyTerminal term;
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = {"--outbound", judges.Outbound()};
+    ASSERT_TRUE(StartAtMainMenu(term, options, Timeout, &why)) << why;
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    ExitResult end = term.WaitForExit(Timeout);
+    ASSERT_TRUE(end.Exited);
+    EXPECT_EQ(end.Code, 0);
+    ASSERT_TRUE(judges.Poll(why)) << why;
+    EXPECT_TRUE(FolderNames(judges.HubInbound()).empty());
+    ASSERT_EQ(FolderNames(judges.HubSecureInbound()).size(), 1u) << judges.Logs();
+    EXPECT_NE(FileBytes(judges.Root() + "/hub/binkd.log").find("pwd protected session"), std::string::npos);
+    ASSERT_TRUE(judges.Toss(why, judges.HubSecureInbound())) << why;
+    std::vector<TossedMessage> netmail = judges.Netmail();
+    ASSERT_EQ(netmail.size(), 1u) << judges.Logs();
+    ExpectApplicationNetmail(netmail[0], "Alex Sampleton", "77:3640/9999");
+}
+
+// Modes: a waiting .out private to the tosser's user stays so, and his,
+// after vornapp adds to it; a new .out and a door's packet are made 0600
+// through the umask, 0660 in a set-group-ID folder.
+TEST_F(NetmailE2e, ModesAndOwnersAreKept) {
+    QueueEarlierNetmail("an earlier letter\n");
+    ASSERT_EQ(chmod(OutFile().c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(OutFile().c_str(), 65534, 65534), 0);
+    }
     RunApplicant(1, judges.Outbound());
-    EXPECT_EQ(line.rfind("vornapp: no netmail queued for Zarin at 77:3640/1: ", 0), 0u) << line;
-    EXPECT_NE(line.find("0e380001.bsy is held by another program"), std::string::npos) << line;
-    EXPECT_EQ(FolderNames(judges.Outbound()), std::vector<std::string>{"0e380001.bsy"});
-    EXPECT_EQ(FileBytes(judges.Outbound() + "/0e380001.bsy"), "binkd 1\n");
-    EXPECT_NE(SavedFile().find("Sincerely"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat(OutFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    std::cout << "[ modes    ] " << LsLine(OutFile());
+    std::string why;
+    ASSERT_TRUE(judges.Poll(why)) << why;
+    EXPECT_FALSE(Exists(OutFile()));
+
+    // A new .out, in a set-group-ID outbound and in a plain one.
+    ASSERT_EQ(chmod(judges.Outbound().c_str(), 02775), 0);
+    ASSERT_EQ(std::system(("'" + VornappPath() + "' --outbound '" + judges.Outbound() + "' --queue '" + directory +
+                           "/Alex.APP' 2>/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(stat(OutFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u & ~CurrentUmask());
+    ASSERT_TRUE(judges.Poll(why)) << why;
+    ASSERT_EQ(chmod(judges.Outbound().c_str(), 0755), 0);
+    ASSERT_EQ(std::system(("'" + VornappPath() + "' --outbound '" + judges.Outbound() + "' --queue '" + directory +
+                           "/Alex.APP' 2>/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(stat(OutFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u & ~CurrentUmask());
+    std::cout << "[ modes    ] " << LsLine(OutFile());
 }
 
 TEST_F(NetmailE2e, AFullOutboundLeavesTheWaitingMailWhole) {
@@ -346,10 +591,14 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
 
     std::vector<std::string> packets = FolderNames(inbound);
     ASSERT_EQ(packets.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(stat((inbound + "/" + packets[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u & ~CurrentUmask());
+    std::cout << "[ modes    ] " << LsLine(inbound + "/" + packets[0]);
     EXPECT_EQ(packets[0].size(), 12u);
     EXPECT_EQ(packets[0].substr(8), ".pkt");
     std::string log = FileBytes(directory + "/door.log");
-    std::string endLine = log.substr(log.rfind("end: status 0, "));
+    std::string endLine = log.substr(log.rfind("end: status 0 ("));
     EXPECT_NE(endLine.find(", record 42, netmail to Zarin in " + inbound + ": " + packets[0]), std::string::npos)
         << endLine;
 

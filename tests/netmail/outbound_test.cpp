@@ -12,6 +12,7 @@
 #include <set>
 
 #include "netmail/inbound.h"
+#include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
 #include "netmail/packet.h"
 
@@ -200,10 +201,7 @@ TEST_F(FolderTest, PacketsDroppedInAnInboundGetNamesOfTheirOwn) {
 // Packets of the names the clock gives next already wait: the drop takes a
 // later serial, for its name and its MSGID alike.
 TEST_F(FolderTest, APacketNameInUseMovesTheSerialOn) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    const auto now = static_cast<uint32_t>(static_cast<uint64_t>(ms * 32 / 1000));
+    const uint32_t now = SerialNow();
     std::set<std::string> waiting;
     for (uint32_t serial = now; serial < now + 40; ++serial) {
         waiting.insert(SerialText(serial) + ".pkt");

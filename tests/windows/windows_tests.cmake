@@ -30,7 +30,9 @@ set(windows_skipped
   door/drop_file_test.cpp
   door/door_log_write_test.cpp
   door/door_folder_test.cpp
-  console/ansi_typical_run_test.cpp)
+  console/ansi_typical_run_test.cpp
+  netmail/serial_processes_test.cpp
+  netmail/netmail_files_test.cpp)
 foreach(dir console ui answers appfile netmail door screens app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   foreach(skipped ${windows_skipped})

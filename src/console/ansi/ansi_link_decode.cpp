@@ -100,6 +100,7 @@ bool LinkReadInput() {
 
 void LinkWaitFor(int64_t deadlineUs, bool (*done)()) {
     for (;;) {
+        LinkActOnSignals();
         LinkExpireInput(LinkNowUs());
         if (done()) return;
         int64_t now = LinkNowUs();

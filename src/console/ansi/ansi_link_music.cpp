@@ -11,17 +11,34 @@
 namespace {
 
 AnsiToneFollower follower;
+// The music strings sent lately: when, and the bytes queued with them.
+constexpr unsigned MostKept = 64;
+LinkMusicSent sent[MostKept];
+unsigned sentCount = 0;
 
 void Change(int hz) {
+    // A tune that begins after the last has played (as sent) is a new one:
+    // the strings of the last are of no more account.
+    bool newTune = follower.QueueEndUs < LinkNowUs();
     std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
     LinkSend(music);
+    if (newTune) sentCount = 0;
+    sent[sentCount++ % MostKept] = {LinkNowUs(), LinkBytesQueued()};
     LinkFlushSome();
 }
 
 }  // namespace
 
-void StartLinkMusic() { follower = AnsiToneFollower{}; }
+void StartLinkMusic() {
+    follower = AnsiToneFollower{};
+    sentCount = 0;
+}
+
+unsigned LinkMusicSentLately(const LinkMusicSent*& strings) {
+    strings = sent;
+    return sentCount < MostKept ? sentCount : MostKept;
+}
 
 void LinkTone(int hz) {
     if (!LinkIsCterm || !LinkUp) return;

@@ -168,10 +168,13 @@ void LinkFlushUntil(int64_t deadlineUs) {
         if (now >= deadlineUs) return;
         unsigned woke = Transport->Wait(std::min(deadlineUs, now + FlushStepUs), false, true);
         if (woke & WokeHangUp) LinkCarrierLost();
+        LinkActOnSignals();
     }
 }
 
 bool LinkOutputPending() { return !pending.empty(); }
+
+size_t LinkBytesUnsent() { return pending.size(); }
 
 bool LinkBehind() {
     if (!pending.empty()) {

@@ -30,6 +30,7 @@ bool LinkFlushSome();
 // Writes until nothing is left or the time comes (carrier loss ends it).
 void LinkFlushUntil(int64_t deadlineUs);
 bool LinkOutputPending();
+size_t LinkBytesUnsent();  // in the program's queue
 // More than the queue's share of output is still on its way: a frame now
 // would only add to the queue.
 bool LinkBehind();
@@ -89,6 +90,13 @@ void LinkWaitFor(int64_t deadlineUs, bool (*done)());
 void LearnTerminal();
 // Something the terminal said may have changed its size.
 void LinkSizeNews();
+// The window is known to have this size now (the platform says so), and
+// what follows a change of size: the notice drawn again, or the program.
+void LinkWindowSize(int columns, int rows);
+void LinkSizeChanged();
+// A frame went out after the link was quiet since quietSinceUs: a terminal
+// whose window says nothing by itself is asked its size (not too often).
+void LinkAskSizeIfIdle(int64_t quietSinceUs);
 // The screen is known to be smaller than 80x25: the notice stands in for
 // the program, whose key waits last until the screen grows.
 bool LinkScreenTooSmall();
@@ -106,14 +114,20 @@ void LinkAskWhatIsShown();
 // the check that stops waiting for answers once one is.
 int64_t LinkPacingCheckUs();
 void LinkCheckPacing(int64_t nowUs);
-// Shows the notice in place of the program's screen (once).
+// The terminal's cursor went elsewhere: taken back to the program's.
+void LinkPutCursorBack();
+// Shows the notice in place of the program's screen, for the window's size
+// and with the program's bottom-row line (again when either changed); the
+// cursor hidden while it stands.
 void LinkShowSizeNotice();
 // The bytes that give the terminal its status line back; empty when the
 // link did not take it away.
 std::string LinkStatusLineBack();
-// At the end, after the last bytes: waits until the terminal has them
-// and the music it was sent has played, at the latest until deadlineUs.
-void LinkAwaitTerminal(int64_t deadlineUs);
+// After the last bytes: waits until the terminal has them (its answer to a
+// question after them) and the music it was sent has played there, for as
+// long as the terminal's pace needs (not at all for a terminal that has
+// stopped answering); with stopOnKey a key ends it sooner (false then).
+bool LinkAwaitTerminal(bool stopOnKey);
 
 // Drawing.
 // Nothing is known of what the terminal shows.
@@ -139,11 +153,23 @@ void LinkFlushMusic();
 // after another, so a tune held up that long ends that much later). 0 on
 // a terminal without music.
 int64_t LinkMusicLeftUs(int64_t lagUs = 0);
+// The music strings of the tune sent last (up to its last 64, in no
+// order): when each went, and the bytes queued with it.
+struct LinkMusicSent {
+    int64_t SentUs;
+    uint64_t After;
+};
+unsigned LinkMusicSentLately(const LinkMusicSent*& strings);
 
 // The earlier of two times, -1 counting as never.
 int64_t Earlier(int64_t a, int64_t b);
 // How often a link that fell behind is looked at again.
 constexpr int64_t BehindRecheckUs = 20000;
+
+// Acts on the platform's signals that arrived: a hang-up ends the link at
+// once, another ending signal gives the terminal its own look back and
+// ends it; a Ctrl-Break is passed on (true then).
+bool LinkActOnSignals();
 
 // The console's wait on the link (the backend's Wait).
 void AnsiLinkWait(int64_t deadlineUs, bool stopOnKey);

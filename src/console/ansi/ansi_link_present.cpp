@@ -19,6 +19,7 @@ AnsiTerminalState shown;
 AnsiTerminalState next;
 DacEntry sentPalette[16];
 bool sentPaletteKnown = false;
+int64_t lastFrameUs = 0;  // when the last frame went out
 
 Cell frame[ScreenRows][ScreenColumns];
 
@@ -43,16 +44,21 @@ bool PaletteAllBlack() {
     return true;
 }
 
-// Some entry comes out brighter than the terminal has it.
-bool Brighter(const DacEntry (&now)[16], const DacEntry (&was)[16]) {
-    for (int i = 0; i < 16; ++i)
+// Some entry of a colour in `onScreen` (PC colour bits) comes out brighter
+// than the terminal has it. A colour that nothing on the terminal's screen
+// uses changes nothing there however it changes.
+bool Brighter(const DacEntry (&now)[16], const DacEntry (&was)[16], uint16_t onScreen) {
+    for (int i = 0; i < 16; ++i) {
+        if (!(onScreen & (1u << i))) continue;
         if (now[i].Red > was[i].Red || now[i].Green > was[i].Green || now[i].Blue > was[i].Blue) return true;
+    }
     return false;
 }
 
 }  // namespace
 
 void StartLinkPresent() {
+    lastFrameUs = 0;
     AnsiForget(shown);
     sentPaletteKnown = false;
     LinkFrameOwed = false;
@@ -97,7 +103,7 @@ void LinkPresentFrame(bool evenIfBehind) {
         // Colours that come back (a fade's end) with a new screen: the
         // faded screen is cleared first, so that a terminal that draws
         // between the two never shows it at full brightness.
-        if (sentPaletteKnown && Brighter(nextPalette, sentPalette)) {
+        if (sentPaletteKnown && shown.Known && Brighter(nextPalette, sentPalette, AnsiColoursInUse(shown.Cells))) {
             AnsiTerminalState probe = next;
             std::string cells;
             AnsiUpdate(probe, frame, CursorColumn(), CursorRow(), look, cells);
@@ -127,7 +133,18 @@ void LinkPresentFrame(bool evenIfBehind) {
     if (out.empty()) return;
     LinkSend(out);
     LinkMarkFrame(out.size());
+    LinkAskSizeIfIdle(lastFrameUs);
+    lastFrameUs = LinkNowUs();
     LinkFlushSome();
+}
+
+void LinkPutCursorBack() {
+    if (!shown.Known) return;
+    shown.CursorKnown = false;
+    std::string out;
+    TextColourMap look = LinkIsCterm ? IdentityColourMap() : FadedTextColours(Palette, FadeDepth::TextColours);
+    AnsiUpdate(shown, frame, CursorColumn(), CursorRow(), look, out);
+    LinkSend(out);
 }
 
 std::string LinkResetText() {

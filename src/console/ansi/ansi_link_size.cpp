@@ -16,6 +16,7 @@
 #include <string>
 
 #include "console/ansi/ansi_link_parts.h"
+#include "console/alarms.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/ansi/cterm_detect.h"
 #include "console/ansi/telnet.h"
@@ -30,9 +31,17 @@ constexpr int64_t AnswerUs = 500000;
 // While the screen is too small, how often it is asked its size again
 // (NAWS says so by itself).
 constexpr int64_t RecheckUs = 2000000;
-// A question after a frame not answered in this time: the terminal no
-// longer answers, and the link no longer waits for it.
+// A question after a frame is waited for this long beyond the time the
+// terminal takes to show what was on its way before it (at the pace it
+// showed last, twice over); past that the link goes by the link alone
+// until the terminal answers again. Never longer than GiveUpUs: a
+// terminal that answers nothing for that long, with data waiting, is no
+// longer waited for.
 constexpr int64_t FrameAnswerUs = 2000000;
+constexpr int64_t GiveUpUs = 30000000;
+// The pace taken for a terminal before it has shown one: a 2400 bit/s
+// line's, the slowest a caller is likely to emulate.
+constexpr double UnknownShowRate = 240;
 // Frames of this many bytes are followed by a question (a typed letter or a
 // bar move costs no more than itself), and any frame that waits for the
 // terminal.
@@ -52,8 +61,16 @@ int rows = 0;
 bool answersPosition = false;
 // The status line's type to give back at the end (-1: the link left it).
 int statusTypeBack = -1;
-// The notice is what the terminal shows.
+// The notice is what the terminal shows, drawn for this size and with this
+// line of the program's bottom row.
 bool noticeShown = false;
+int noticeColumns = 0, noticeRows = 0;
+std::string noticeBottomLine;
+// The cursor was hidden for the notice: shown again with the program.
+bool cursorHidden = false;
+// The last size question (-1: none yet), for a link whose window tells
+// nothing by itself.
+int64_t lastSizeAskUs = -1;
 int64_t recheckAtUs = -1;
 unsigned positionsWanted = 0;
 // The window-size reports already taken.
@@ -66,6 +83,7 @@ struct Question {
     Asked What;
     uint64_t After;
     int64_t SentUs;
+    uint64_t Unanswered;  // bytes before it not known to be shown when it went
 };
 constexpr unsigned MostQuestions = 16;
 Question questions[MostQuestions];
@@ -75,16 +93,51 @@ unsigned questionsSent = 0;      // in all; the terminal's answers count the sam
 struct Lag {
     int64_t SentUs;
     int64_t Us;
+    uint64_t After;
 };
 Lag lags[MostQuestions];
 unsigned lagsKept = 0;
 unsigned positionsSeen = 0;      // answers taken
 bool paced = false;              // frames wait for the terminal's answers
+bool pacedFromStart = false;     // the terminal answered the start's questions
+uint64_t answeredUpTo = 0;       // bytes before the last question answered
+int64_t lastAnswerUs = -1;       // when that answer came
+// The bytes a second the terminal showed while it had a backlog (0: not
+// seen yet).
+double showRate = 0;
 
 void SendPositionQuestion(Asked what) {
     LinkSend(what == Asked::Size ? AskCornerPosition : AskPosition);
-    questions[questionsSent % MostQuestions] = {what, LinkBytesQueued(), LinkNowUs()};
+    uint64_t after = LinkBytesQueued();
+    questions[questionsSent % MostQuestions] = {what, after, LinkNowUs(), after - answeredUpTo};
     ++questionsSent;
+}
+
+int64_t QuickestLag() {
+    int64_t quickest = -1;
+    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
+    for (unsigned i = 0; i < kept; ++i)
+        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
+    return quickest > 0 ? quickest : 0;
+}
+
+// When the answer to a question is overdue: the time the terminal takes
+// to show what was on its way before it, twice, and a margin.
+int64_t AnswerDueUs(const Question& q) {
+    double rate = showRate > 0 ? showRate : UnknownShowRate;
+    double showing = static_cast<double>(q.Unanswered) * 1e6 / rate;
+    int64_t wait = FrameAnswerUs + QuickestLag() + static_cast<int64_t>(2 * showing);
+    return q.SentUs + (wait < GiveUpUs ? wait : GiveUpUs);
+}
+
+// An answer to `q` came now: the terminal's pace, where it showed the
+// bytes between its last answer and this one all that time (they had all
+// been sent before the last answer came).
+void NotePace(const Question& q, int64_t nowUs) {
+    if (lastAnswerUs < 0 || q.SentUs > lastAnswerUs || q.After < answeredUpTo + AskAfterBytes) return;
+    if (nowUs - lastAnswerUs <= LateUs) return;  // not slow enough to tell
+    double sample = static_cast<double>(q.After - answeredUpTo) * 1e6 / static_cast<double>(nowUs - lastAnswerUs);
+    showRate = showRate <= 0 ? sample : showRate * 0.5 + sample * 0.5;
 }
 
 bool QuestionOut(Asked what) {
@@ -105,11 +158,15 @@ void Ask(const std::string& before, Asked what) {
 }
 
 // Centred on a screen of `width` columns; the same words as the terminal's.
-void NoticeLine(std::string& out, int row, int width, const std::string& text) {
-    int length = static_cast<int>(text.size());
-    int column = width > length ? (width - length) / 2 + 1 : 1;
+// Never the screen's last cell (a terminal that wraps at once would scroll).
+void NoticeLine(std::string& out, int row, int width, int height, const std::string& text) {
+    int room = row == height ? width - 1 : width;
+    if (room <= 0) return;
+    std::string shown = text.substr(0, static_cast<size_t>(room));
+    int length = static_cast<int>(shown.size());
+    int column = room > length ? (room - length) / 2 + 1 : 1;
     out += "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-    out += text.substr(0, static_cast<size_t>(width > 0 ? width : 0));
+    out += shown;
 }
 
 }  // namespace
@@ -118,10 +175,14 @@ void LearnTerminal() {
     columns = rows = 0;
     answersPosition = false;
     statusTypeBack = -1;
-    noticeShown = false;
+    noticeShown = cursorHidden = false;
     recheckAtUs = -1;
+    lastSizeAskUs = -1;
     sizesSeen = positionsSeen = questionsSent = lagsKept = 0;
-    paced = false;
+    paced = pacedFromStart = false;
+    answeredUpTo = 0;
+    lastAnswerUs = -1;
+    showRate = 0;
     if (LinkSettings.Telnet) LinkSendTelnetCommand(TelnetAskWindowSize);
     Ask(CtermQuery, Asked::Size);
     const CtermReplyScanner& answers = LinkAnswers();
@@ -141,7 +202,7 @@ void LearnTerminal() {
         if (bytesPerSecond > 0) SetLinkEmulatedRate(bytesPerSecond);
     }
     // Only a terminal that answered from the start is waited for.
-    paced = answersPosition && PositionsIn();
+    paced = pacedFromStart = answersPosition && PositionsIn();
     SetLinkPacedByAnswers(paced);
 }
 
@@ -152,12 +213,8 @@ void LinkMarkFrame(size_t frameBytes) {
 
 bool LinkTerminalLate() {
     if (!paced || positionsSeen >= questionsSent) return false;
-    int64_t quickest = -1;
-    unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
-    for (unsigned i = 0; i < kept; ++i)
-        if (quickest < 0 || lags[i].Us < quickest) quickest = lags[i].Us;
     int64_t waited = LinkNowUs() - questions[positionsSeen % MostQuestions].SentUs;
-    return waited > (quickest > 0 ? quickest : 0) + LateUs;
+    return waited > QuickestLag() + LateUs;
 }
 
 void LinkAskWhatIsShown() {
@@ -183,7 +240,15 @@ void LinkSizeNews() {
         if (positionsSeen >= questionsSent) continue;  // an answer to nothing asked
         const Question& q = questions[positionsSeen % MostQuestions];
         LinkTerminalHas(q.After);
-        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs};
+        NotePace(q, LinkNowUs());
+        if (q.After > answeredUpTo) answeredUpTo = q.After;
+        lastAnswerUs = LinkNowUs();
+        lags[lagsKept++ % MostQuestions] = {q.SentUs, LinkNowUs() - q.SentUs, q.After};
+        if (pacedFromStart && !paced) {
+            // It answers again: paced again.
+            paced = true;
+            SetLinkPacedByAnswers(true);
+        }
         unsigned at = positionsSeen % CtermReplyScanner::PositionsKept;
         if (q.What == Asked::Size) {
             columns = answers.PositionColumns[at];
@@ -193,9 +258,41 @@ void LinkSizeNews() {
     }
     // Frames went out while the terminal was asked: asked again after them.
     if (more && paced && LinkUp) LinkMarkFrame(AskAfterBytes);
-    // The wait shows the notice, or the program again once it fits.
-    if (LinkScreenTooSmall() != noticeShown && LinkUp) LinkFrameOwed = true;
-    if (!LinkScreenTooSmall()) noticeShown = false;
+    LinkSizeChanged();
+}
+
+void LinkSizeChanged() {
+    // The wait shows the notice (again, for the size the window has now),
+    // or the program again once it fits.
+    bool small = LinkScreenTooSmall();
+    if (small && (!noticeShown || columns != noticeColumns || rows != noticeRows) && LinkUp) LinkFrameOwed = true;
+    if (!small && noticeShown && LinkUp) LinkFrameOwed = true;
+    if (!small) noticeShown = false;
+    if (!small && cursorHidden && LinkUp) {
+        LinkSend(AnsiCursorShow);
+        cursorHidden = false;
+    }
+}
+
+void LinkWindowSize(int windowColumns, int windowRows) {
+    if (windowColumns <= 0 || windowRows <= 0) return;
+    columns = windowColumns;
+    rows = windowRows;
+    LinkSizeChanged();
+}
+
+void LinkAskSizeIfIdle(int64_t quietSinceUs) {
+    // The window's size comes by itself from a terminal of ours (SIGWINCH)
+    // and from a telnet client that reports it (NAWS); any other terminal
+    // that answers is asked after a frame that ends a quiet spell.
+    if (!answersPosition || !LinkUp || LinkSettings.LocalTerminal || LinkTelnet().WindowSizes > 0) return;
+    int64_t now = LinkNowUs();
+    if (now - quietSinceUs < RecheckUs || (lastSizeAskUs >= 0 && now - lastSizeAskUs < RecheckUs)) return;
+    if (QuestionOut(Asked::Size)) return;
+    SendPositionQuestion(Asked::Size);
+    lastSizeAskUs = now;
+    // The question took the cursor to the far corner: back where it was.
+    LinkPutCursorBack();
 }
 
 bool LinkScreenTooSmall() { return columns > 0 && rows > 0 && (columns < ScreenColumns || rows < ScreenRows); }
@@ -210,41 +307,61 @@ void LinkRecheckSize(int64_t nowUs) {
     recheckAtUs = nowUs + RecheckUs;
     if (QuestionOut(Asked::Size)) return;  // the last is not answered yet
     SendPositionQuestion(Asked::Size);
+    lastSizeAskUs = nowUs;
     LinkFlushSome();
 }
 
 int64_t LinkPacingCheckUs() {
     if (!paced || positionsSeen >= questionsSent) return -1;
-    return questions[positionsSeen % MostQuestions].SentUs + FrameAnswerUs;
+    return AnswerDueUs(questions[positionsSeen % MostQuestions]);
 }
 
 void LinkCheckPacing(int64_t nowUs) {
     int64_t due = LinkPacingCheckUs();
     if (due < 0 || nowUs < due) return;
-    // No answer: the link goes by what it sees of the link alone.
+    // No answer in time: the link goes by what it sees of the link alone
+    // until the terminal answers again.
     paced = false;
     SetLinkPacedByAnswers(false);
     LinkTerminalHas(LinkBytesQueued());
 }
 
 void LinkShowSizeNotice() {
-    if (noticeShown) return;
+    std::string bottom(BottomLineText());
+    if (noticeShown && noticeColumns == columns && noticeRows == rows && noticeBottomLine == bottom) return;
     std::string out = "\033[0m";
     if (LinkIsCterm) out += AnsiPaletteReset();
+    out += AnsiCursorHide;
     out += "\033[2J";
-    int top = rows / 2 - 1;
-    if (top < 1) top = 1;
-    NoticeLine(out, top, columns, "vornapp needs a window of at least");
-    NoticeLine(out, top + 1, columns, "80 columns and 25 rows.");
-    NoticeLine(out, top + 2, columns,
-               "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.");
-    NoticeLine(out, top + 3, columns, "Please make it larger.");
+    const std::string lines[] = {
+        "vornapp needs a window of at least",
+        "80 columns and 25 rows.",
+        "This one has " + std::to_string(columns) + " columns and " + std::to_string(rows) + " rows.",
+        "Please make it larger.",
+    };
+    constexpr int Lines = 4;
+    // The program's notice (a minute left, the time up) on the last row.
+    int free = bottom.empty() ? rows : rows - 1;
+    if (free >= Lines) {
+        int top = free / 2 - 1;
+        if (top < 1) top = 1;
+        if (top + Lines - 1 > free) top = free - Lines + 1;
+        for (int i = 0; i < Lines; ++i) NoticeLine(out, top + i, columns, rows, lines[i]);
+    } else {
+        // Too small even for the notice: what fits, the size first.
+        const int order[] = {2, 0, 1, 3};
+        for (int i = 0; i < free; ++i) NoticeLine(out, i + 1, columns, rows, lines[order[i]]);
+    }
+    if (!bottom.empty()) NoticeLine(out, rows, columns, rows, bottom);
     out += "\033[H";
     LinkSend(out);
     LinkAskWhatIsShown();
     LinkFlushSome();
     LinkForgetScreen();
-    noticeShown = true;
+    noticeShown = cursorHidden = true;
+    noticeColumns = columns;
+    noticeRows = rows;
+    noticeBottomLine = bottom;
     recheckAtUs = LinkNowUs() + RecheckUs;
 }
 
@@ -255,33 +372,79 @@ std::string LinkStatusLineBack() {
 
 namespace {
 
-// How long the end waits for music that began up to this long ago.
-constexpr int64_t TuneUs = 3000000;
-
-// The longest the terminal took to show what was sent since `sinceUs`.
-int64_t LongestLagSince(int64_t sinceUs) {
-    int64_t longest = 0;
+// How late the music sent lately reached the terminal, at the most: each
+// string was shown no later than the first answer after it, less the time
+// the terminal took to show what came between them at its pace; the
+// terminal's queue plays the strings in turn, so it ends at most that
+// much later than it would have as sent.
+int64_t MusicLagUs() {
+    const LinkMusicSent* strings = nullptr;
+    unsigned count = LinkMusicSentLately(strings);
     unsigned kept = lagsKept < MostQuestions ? lagsKept : MostQuestions;
-    for (unsigned i = 0; i < kept; ++i)
-        if (lags[i].SentUs >= sinceUs && lags[i].Us > longest) longest = lags[i].Us;
+    int64_t longest = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const LinkMusicSent& m = strings[i];
+        int64_t reachedUs = -1;
+        for (unsigned k = 0; k < kept; ++k) {
+            const Lag& l = lags[k];
+            if (l.After < m.After || l.SentUs < m.SentUs) continue;
+            // A terminal whose pace was never seen never had a backlog: it
+            // had the string as late as its answers after it were.
+            if (showRate <= 0) {
+                if (l.Us > longest) longest = l.Us;
+                continue;
+            }
+            int64_t showingUs = static_cast<int64_t>(static_cast<double>(l.After - m.After) * 1e6 / showRate);
+            int64_t bound = l.SentUs + l.Us - showingUs;
+            if (reachedUs < 0 || bound < reachedUs) reachedUs = bound;
+        }
+        if (reachedUs - m.SentUs > longest) longest = reachedUs - m.SentUs;
+    }
     return longest;
 }
 
 }  // namespace
 
-void LinkAwaitTerminal(int64_t deadlineUs) {
-    LinkFlushUntil(deadlineUs);
-    int64_t askedUs = LinkNowUs();
-    if (answersPosition) {
+namespace {
+
+bool keysEndTheWait = false;
+
+bool ShownOrKey() { return PositionsIn() || (keysEndTheWait && !LinkScreenTooSmall() && !KeyQueueEmpty()); }
+bool KeyCame() { return keysEndTheWait && !LinkScreenTooSmall() && !KeyQueueEmpty(); }
+bool SentOrKey() { return !LinkOutputPending() || KeyCame(); }
+
+// The terminal stopped answering: a question of its is overdue.
+bool TerminalSilent() {
+    return pacedFromStart && positionsSeen < questionsSent &&
+           LinkNowUs() >= AnswerDueUs(questions[positionsSeen % MostQuestions]);
+}
+
+}  // namespace
+
+bool LinkAwaitTerminal(bool stopOnKey) {
+    keysEndTheWait = stopOnKey;
+    // The link's own queue first: as long as the terminal's pace needs for
+    // it, and a margin.
+    double rate = showRate > 0 ? showRate : UnknownShowRate;
+    int64_t flushUs = FrameAnswerUs + static_cast<int64_t>(2e6 * static_cast<double>(LinkBytesUnsent()) / rate);
+    LinkFlushSome();
+    LinkWaitFor(LinkNowUs() + (flushUs < GiveUpUs ? flushUs : GiveUpUs), SentOrKey);
+    if (KeyCame()) return false;
+    int64_t musicLagUs = 0;
+    if (answersPosition && !TerminalSilent()) {
         SendPositionQuestion(Asked::Shown);
+        const Question q = questions[(questionsSent - 1) % MostQuestions];
         positionsWanted = questionsSent;
-        LinkFlushUntil(deadlineUs);
-        askedUs = LinkNowUs();
-        LinkWaitFor(deadlineUs, PositionsIn);
+        LinkFlushSome();
+        LinkWaitFor(AnswerDueUs(q), SentOrKey);
+        LinkWaitFor(AnswerDueUs(q), ShownOrKey);
+        if (KeyCame()) return false;
+        musicLagUs = MusicLagUs();
     }
     // The terminal plays its music in turn: a tune that reached it late
     // (behind a screen it showed slowly) ends that much later than it
     // would have as sent.
-    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(LongestLagSince(askedUs - TuneUs));
-    LinkWaitFor(musicEndsUs < deadlineUs ? musicEndsUs : deadlineUs, [] { return false; });
+    int64_t musicEndsUs = LinkNowUs() + LinkMusicLeftUs(musicLagUs);
+    LinkWaitFor(musicEndsUs, KeyCame);
+    return !KeyCame();
 }

@@ -8,18 +8,10 @@
 
 namespace {
 
-// Acts on signals that arrived; true when a Ctrl-Break was passed on.
-bool ActOnSignals() {
-    LinkSignals signals = Transport->TakeSignals();
-    if (signals.EndStatus != 0) EndLink(signals.EndStatus);
-    if (signals.Break) SignalBreak();
-    return signals.Break;
-}
-
 // One pass before the wait sleeps: true when the wait is over; otherwise
 // `wake` is when to look again (-1: only when something arrives).
 bool WaitPass(int64_t deadlineUs, bool stopOnKey, int64_t& wake) {
-    if (ActOnSignals()) return true;
+    if (LinkActOnSignals()) return true;
     int64_t now = LinkNowUs();
     LinkExpireInput(now);
     LinkCheckPacing(now);

@@ -30,6 +30,10 @@ enum LinkWoke : unsigned {
 struct LinkSignals {
     bool Break = false;  // Ctrl-C or Ctrl-Break
     int EndStatus = 0;   // nonzero: end the program with this status
+    bool HangUp = false;  // the host says the caller is gone (SIGHUP)
+    // The terminal's window took this size (0: no news).
+    int Columns = 0;
+    int Rows = 0;
 };
 
 struct LinkTransport {

@@ -79,7 +79,7 @@ void RawMode() {
 void Open(const AnsiLinkSettings& settings) {
     inFd = settings.InputFd;
     outFd = settings.OutputFd;
-    InstallSignalPipe({SIGINT, SIGTERM, SIGHUP});
+    InstallSignalPipe({SIGINT, SIGTERM, SIGHUP, SIGWINCH});
     if (settings.LocalTerminal) RawMode();
     outKind = KindOf(outFd);
     inputIsSocket = KindOf(inFd) == Kind::InternetSocket || KindOf(inFd) == Kind::UnixSocket;
@@ -234,8 +234,17 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
 
 LinkSignals TakeSignals() {
     LinkSignals signals;
-    for (int signal : {SIGTERM, SIGHUP})
-        if (TakeSignal(signal)) signals.EndStatus = 128 + signal;
+    if (TakeSignal(SIGTERM)) signals.EndStatus = 128 + SIGTERM;
+    signals.HangUp = TakeSignal(SIGHUP);
+    if (TakeSignal(SIGWINCH)) {
+        // A window of ours changed: its size from the terminal itself.
+        int fd = isatty(inFd) ? inFd : isatty(outFd) ? outFd : -1;
+        winsize size{};
+        if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            signals.Columns = size.ws_col;
+            signals.Rows = size.ws_row;
+        }
+    }
     signals.Break = TakeSignal(SIGINT);
     return signals;
 }

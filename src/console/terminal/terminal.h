@@ -5,6 +5,9 @@
 #include <curses.h>
 
 #include <cstdint>
+#include <string>
+
+#include "console/terminal/terminal_writer.h"
 
 // The terminal's file descriptor (input; output goes to the same device).
 extern int TerminalFd;
@@ -14,27 +17,39 @@ extern bool TerminalUp;
 // Glyphs: code page 437 through Unicode, or the line-drawing set and ASCII
 // where the locale cannot show Unicode.
 void StartGlyphs();
-void MakeCell(cchar_t& cell, uint8_t character, attr_t attrs, short pair);
+bool UnicodeLocale();
+// The cell the terminal shows for a character of video memory in `look`.
+TermCell MakeCell(uint8_t character, TermLook look);
 
 // Colours: the colour pairs, the palette and the imitated palette fade.
 void StartColours();
 // Rendition of a cell attribute byte.
-void CellLook(uint8_t attr, attr_t& attrs, short& pair);
-// Brings the terminal's colours in line with the console's palette; true when
-// every cell must be drawn again (an imitated fade changed step).
-bool SyncPalette();
+TermLook CellLook(uint8_t attr);
+// The rendition of the window's own blank cells: the terminal's, or on
+// eight colours white on black.
+TermLook WindowLook();
+// Appends what brings the terminal's colours in line with the console's
+// palette; true when every cell must be drawn again (an imitated fade
+// changed step).
+bool SyncPalette(std::string& out);
 // The terminal forgot the palette (after a suspension): send it again.
 void ForgetSentPalette();
 // Just before and just after endwin.
 void ColoursAtExit();
 void ColoursAfterEndwin();
 
-// Drawing.
+// Drawing, through the screen writer once the terminal is up.
+void StartDrawing();
 void RedrawEverything();
 // Set at exit: the last screen is drawn even into a window too small for it.
 extern bool DrawEvenIfSmall;
 bool WindowTooSmall();
 void ApplyTerminalSize();
+// The window's size as last read.
+int WindowColumns();
+int WindowRows();
+// Gives the terminal its own rendition back (before the library's end).
+void DrawNormal();
 
 // Signals: flags set by the handlers, acted on by the wait loop.
 void InstallSignalHandlers();
@@ -50,8 +65,10 @@ void SuspendProgram();
 void DefineAlternativeKeys();
 
 // Writes a terminal capability straight to the terminal, padding removed;
-// only between the library's updates (it has sent everything then).
+// the library has sent everything it had by then.
 void SendToTerminal(const char* capability);
+// Writes bytes to the terminal, all of them.
+void WriteToTerminal(const std::string& text);
 
 // Where the terminal's cursor goes when the terminal is handed back.
 enum class CursorAtEnd : uint8_t {

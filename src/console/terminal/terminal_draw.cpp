@@ -1,11 +1,14 @@
-// Showing video memory: only the rows that changed (the library sends only
-// the cells that differ), everything after a resize, and a notice while the
-// window is smaller than the screen.
+// Showing video memory: the rows that changed go to the screen writer,
+// which sends only the cells that differ; everything after a resize or a
+// return from a stop; a notice while the window is smaller than the screen.
 #include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/backend.h"
 #include "console/console.h"
@@ -15,36 +18,65 @@ namespace {
 
 constexpr uint32_t AllRows = (1u << ScreenRows) - 1;
 
+TermCaps caps;
+TermShown shown;
+TermScreen target;
+TermWindow window;
+// Rows of `target` to make again from video memory.
 bool drawEverything = true;
 bool noticeOnScreen = false;
+// One frame's bytes, kept between frames so that it is not allocated anew.
+std::string frame;
 
-void DrawRow(int row) {
-    cchar_t cells[ScreenColumns];
+int EnvironmentSize(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return otherwise;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value > 0 && value <= 10000 ? static_cast<int>(value) : otherwise;
+}
+
+// Video memory as `target` was last made from it, and per row the columns
+// that changed since.
+Cell madeFrom[ScreenRows][ScreenColumns];
+TermSpan changed[ScreenRows];
+
+// Makes the row's cells again where video memory changed (all of them when
+// `all`); false when none did.
+bool MakeRow(int row, bool all) {
+    const Cell* video = VideoMemory[row];
+    Cell* made = madeFrom[row];
+    if (!all && std::memcmp(video, made, sizeof madeFrom[row]) == 0) return false;
+    int first = ScreenColumns, last = -1;
     for (int column = 0; column < ScreenColumns; ++column) {
-        const Cell& cell = VideoMemory[row][column];
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        CellLook(cell.Attr, attrs, pair);
-        MakeCell(cells[column], cell.Char, attrs, pair);
+        const Cell& cell = video[column];
+        if (!all && cell.Char == made[column].Char && cell.Attr == made[column].Attr) continue;
+        target[row][column] = MakeCell(cell.Char, CellLook(cell.Attr));
+        made[column] = cell;
+        if (first == ScreenColumns) first = column;
+        last = column;
     }
-    mvwadd_wchnstr(stdscr, row, 0, cells, ScreenColumns);
+    changed[row] = TermSpan{static_cast<int16_t>(first + 1), static_cast<int16_t>(last + 1)};
+    return true;
 }
 
 void ShowNotice() {
-    wattrset(stdscr, A_NORMAL);
-    werase(stdscr);
+    frame.clear();
+    TermClearWindow(shown, caps, window, frame);
     char size[64];
-    std::snprintf(size, sizeof size, "This one has %d columns and %d rows.", COLS, LINES);
-    const char* lines[] = {"vornapp needs a window of at least", "80 columns and 25 rows.", size,
+    std::snprintf(size, sizeof size, "This one has %d columns and %d rows.", window.Columns, window.Rows);
+    const char* notice[] = {"vornapp needs a window of at least", "80 columns and 25 rows.", size,
                            "Please make it larger."};
-    int top = LINES / 2 - 2;
+    int top = window.Rows / 2 - 2;
     for (int i = 0; i < 4; ++i) {
-        int length = static_cast<int>(std::strlen(lines[i]));
-        int left = COLS > length ? (COLS - length) / 2 : 0;
-        if (top + i >= 0 && top + i < LINES) mvwaddnstr(stdscr, top + i, left, lines[i], COLS);
+        int length = static_cast<int>(std::strlen(notice[i]));
+        int left = window.Columns > length ? (window.Columns - length) / 2 : 0;
+        if (top + i < 0 || top + i >= window.Rows) continue;
+        frame += CapabilityText(tiparm(cursor_address, top + i, left));
+        frame.append(notice[i], static_cast<size_t>(length < window.Columns - left ? length : window.Columns - left));
     }
-    wmove(stdscr, 0, 0);
-    wrefresh(stdscr);
+    frame += CapabilityText(tiparm(cursor_address, 0, 0));
+    WriteToTerminal(frame);
     noticeOnScreen = true;
 }
 
@@ -52,24 +84,47 @@ void ShowNotice() {
 
 bool DrawEvenIfSmall = false;
 
-bool WindowTooSmall() { return LINES < ScreenRows || COLS < ScreenColumns; }
+void StartDrawing() {
+    termios modes{};
+    bool newlineGoesHome = true;
+    if (tcgetattr(TerminalFd, &modes) == 0) newlineGoesHome = (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+    caps = CapsFromTerminfo(newlineGoesHome);
+    caps.Utf8 = UnicodeLocale();
+    caps.WindowLook = WindowLook();
+    shown = TermShown{};
+}
+
+bool WindowTooSmall() { return window.Rows < ScreenRows || window.Columns < ScreenColumns; }
+
+int WindowColumns() { return window.Columns; }
+int WindowRows() { return window.Rows; }
 
 void RedrawEverything() {
     drawEverything = true;
     noticeOnScreen = false;
-    clearok(curscr, TRUE);
+    shown.Known = false;
 }
 
 void ApplyTerminalSize() {
     winsize size{};
-    if (ioctl(TerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
-    else if (std::getenv("LINES") == nullptr && std::getenv("COLUMNS") == nullptr)
+    if (ioctl(TerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        window.Rows = size.ws_row;
+        window.Columns = size.ws_col;
+    } else {
         // A terminal that cannot tell its size (a serial line, a pipe through
-        // script) is taken to be the screen's size rather than held for ever.
-        resizeterm(ScreenRows, ScreenColumns);
-    werase(stdscr);
+        // script) is taken to be the screen's size rather than held for ever,
+        // unless the environment gives one.
+        window.Rows = EnvironmentSize("LINES", ScreenRows);
+        window.Columns = EnvironmentSize("COLUMNS", ScreenColumns);
+    }
     RedrawEverything();
+}
+
+void DrawNormal() {
+    if (!TerminalUp) return;
+    frame.clear();
+    TermNormal(shown, caps, frame);
+    WriteToTerminal(frame);
 }
 
 void TerminalPresent() {
@@ -79,21 +134,24 @@ void TerminalPresent() {
         return;
     }
     if (noticeOnScreen) {
-        werase(stdscr);
         noticeOnScreen = false;
         drawEverything = true;
+        shown.Known = false;
     }
+    frame.clear();
     if (PaletteDirty) {
-        if (SyncPalette()) drawEverything = true;
+        if (SyncPalette(frame)) drawEverything = true;
         PaletteDirty = false;
     }
     uint32_t rows = drawEverything ? AllRows : DirtyRows;
-    int visibleRows = LINES < ScreenRows ? LINES : ScreenRows;
-    for (int row = 0; row < visibleRows; ++row)
-        if (rows & (1u << row)) DrawRow(row);
+    uint32_t changedRows = 0;
+    for (int row = 0; row < ScreenRows; ++row)
+        if ((rows & (1u << row)) && MakeRow(row, drawEverything)) changedRows |= 1u << row;
     DirtyRows = 0;
+    // Every row when nothing is known of the terminal: the writer clears it.
+    if (drawEverything) changedRows = AllRows;
     drawEverything = false;
-    int row = CursorRow() - 1, column = CursorColumn() - 1;
-    if (row < LINES && column < COLS) wmove(stdscr, row, column);
-    wrefresh(stdscr);
+    TermUpdate(shown, caps, window, target, changedRows, CursorColumn(), CursorRow(), frame,
+               shown.Known ? changed : nullptr);
+    WriteToTerminal(frame);
 }

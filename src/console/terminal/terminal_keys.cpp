@@ -44,18 +44,37 @@ const AlternativeKey AlternativeKeys[] = {
 int emptyReads = 0;
 constexpr int EmptyReadsAtEnd = 16;
 
-// Takes every key the library has; true when any was there.
+// Whether the library may hold bytes it has read but not yet given as keys
+// (the rest of what looked like the start of a key's sequence); while it
+// cannot, the wait for the terminal's next byte is the one that tells.
+bool libraryMayHoldKeys = true;
+// Bytes that begin no key's sequence: the library reads such a byte alone
+// and returns it at once.
+bool lonePlainByte[128];
+
+// Takes the keys the library has; true when any was there.
 bool ReadKeys(bool& breakSeen) {
     bool any = false;
+    libraryMayHoldKeys = true;
     for (;;) {
         wint_t code = 0;
         int status = wget_wch(stdscr, &code);
-        if (status == ERR) return any;
+        if (status == ERR) {
+            libraryMayHoldKeys = false;
+            return any;
+        }
         any = true;
+        // A letter typed alone came in by itself: nothing more is held, and
+        // more typed meanwhile waits in the terminal, where the wait sees it.
+        bool alone = status == OK && code < 128 && lonePlainByte[code];
         KeyBytes key = DecodeCursesKey(status == KEY_CODE_YES, static_cast<uint32_t>(code));
         switch (key.Action) {
         case KeyAction::Bytes:
             for (int i = 0; i < key.Count; ++i) PushKeyByte(key.Bytes[i]);
+            if (alone) {
+                libraryMayHoldKeys = false;
+                return true;
+            }
             break;
         case KeyAction::Break:
             SignalBreak();
@@ -75,6 +94,11 @@ bool ReadKeys(bool& breakSeen) {
 void DefineAlternativeKeys() {
     for (const AlternativeKey& key : AlternativeKeys)
         if (key_defined(key.Sequence) == 0) define_key(key.Sequence, key.Code);
+    for (int c = 0; c < 128; ++c) {
+        char one[2] = {static_cast<char>(c), '\0'};
+        lonePlainByte[c] = c >= 0x20 && c < 0x7F && key_defined(one) == 0;
+    }
+    libraryMayHoldKeys = true;
 }
 
 int64_t TerminalNowUs() { return MonotonicNowUs(); }
@@ -85,7 +109,7 @@ void TerminalWait(int64_t deadlineUs, bool stopOnKey) {
     for (;;) {
         if (ActOnSignals()) return;
         bool breakSeen = false;
-        bool gotKeys = ReadKeys(breakSeen);
+        bool gotKeys = (readable || libraryMayHoldKeys) && ReadKeys(breakSeen);
         if (breakSeen) return;
         if (readable && !gotKeys) {
             if (++emptyReads >= EmptyReadsAtEnd) EndOnSignal(SIGHUP);

@@ -41,6 +41,9 @@ void AppendCapability(const char* capability) {
 // modes, palette and screen.
 void ReenterTerminal() {
     reset_prog_mode();
+    // The library takes the terminal back (its modes, the keypad); the
+    // screen writer then draws everything again.
+    refresh();
     ForgetSentPalette();
     ApplyTerminalSize();
     TerminalPresent();

@@ -1,4 +1,5 @@
 // Bringing the terminal up and handing it back at exit.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,21 +34,22 @@ int AppendToCapabilityText(int ch) {
     return ch;
 }
 
-void WriteAll(const std::string& text) {
+}  // namespace
+
+void WriteToTerminal(const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(TerminalFd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
 }
 
-}  // namespace
-
 void SendToTerminal(const char* capability) {
     capabilityText.clear();
     tputs(capability, 1, AppendToCapabilityText);
-    WriteAll(capabilityText);
+    WriteToTerminal(capabilityText);
 }
 
 namespace {
@@ -110,11 +112,16 @@ void TerminalStart() {
     StartColours();
     PrepareEmergencyRestore();
     curs_set(1);
+    // The library's last output: from here on the screen writer draws, and
+    // the library, its screen untouched, only reads keys.
+    refresh();
+    StartDrawing();
     TerminalUp = true;
     ApplyTerminalSize();
 }
 
 void RestoreTerminal(CursorAtEnd cursor) {
+    DrawNormal();
     ColoursAtExit();
     endwin();
     ColoursAfterEndwin();
@@ -124,8 +131,8 @@ void RestoreTerminal(CursorAtEnd cursor) {
         row = ScreenRows - 1;
         column = 0;
     }
-    if (row >= LINES) row = LINES - 1;
-    if (column >= COLS) column = COLS - 1;
+    if (row >= WindowRows()) row = WindowRows() - 1;
+    if (column >= WindowColumns()) column = WindowColumns() - 1;
     SendToTerminal(tiparm(cursor_address, row, column));
     if (cursor == CursorAtEnd::BelowScreen) SendToTerminal("\r\n");
 }

@@ -158,7 +158,8 @@ unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
 
 LinkSignals TakeSignals() {
     LinkSignals signals;
-    if (ControlHangupArrived()) signals.EndStatus = ControlHangupStatus;
+    // The console closing (or the session ending): nobody is there to send to.
+    signals.HangUp = ControlHangupArrived();
     signals.Break = TakeControlBreak();
     return signals;
 }

@@ -34,6 +34,11 @@ bool DoorStandardStreamsOpen() { return IsOpen(STD_INPUT_HANDLE) && IsOpen(STD_O
 // The Windows link takes its standard handles as they are.
 bool DoorInputIsTerminal() { return false; }
 
+// A Windows host gives a door its socket or its own standard handles; a
+// console shared with the caller is not told apart.
+bool DoorErrorIsCallersScreen(int) { return false; }
+void DoorSilenceStandardError() {}
+
 DoorSocketState CheckDoorSocket(int handle) {
     if (handle < 0) return DoorSocketState::NotOpen;
     WSADATA data;

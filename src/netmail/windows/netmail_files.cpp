@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "appfile/windows/windows_error.h"
 
@@ -33,6 +34,10 @@ std::string ErrorText(DWORD error) { return std::strerror(ErrorNumberOfWindowsEr
 bool Taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
 }  // namespace
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, unsigned, bool& taken, std::string& why) {
+    return WriteNewFile(path, bytes, taken, why);
+}
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, bool& taken, std::string& why) {
     taken = false;
@@ -111,6 +116,68 @@ bool RenameIfFree(const std::string& from, const std::string& to, bool& taken, s
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
+bool RemoveFileChecked(const std::string& path, std::string& why) {
+    if (DeleteFileW(Wide(path).c_str())) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    why = ErrorText(error);
+    return false;
+}
+
+// Windows keeps who may read a file in its folder's inherited access list.
+unsigned NewPacketMode(const std::string&) { return 0600; }
+
+bool KeepModeAndOwner(const std::string&, const std::string&, std::string&) { return true; }
+
+bool ProcessGone(long process) {
+    if (process <= 0) return false;
+    HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+    if (handle == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    bool ended = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    CloseHandle(handle);
+    return ended;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(PathIn(folder, "*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = Narrow(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+long FileAgeSeconds(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& time) {
+        return static_cast<unsigned long long>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    };
+    unsigned long long made = ticks(data.ftLastWriteTime), at = ticks(now);
+    return at > made ? static_cast<long>((at - made) / 10000000ULL) : 0;
+}
+
+bool TouchFile(const std::string& path, std::string& why) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = ErrorText(GetLastError());
+        return false;
+    }
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    bool set = SetFileTime(file, nullptr, nullptr, &now) != 0;
+    if (!set) why = ErrorText(GetLastError());
+    CloseHandle(file);
+    return set;
+}
+
 bool CheckNetmailFolder(const std::string& folder, std::string& absolute, std::string& why) {
     std::wstring wide = Wide(folder);
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -143,6 +210,15 @@ bool CheckNetmailFolder(const std::string& folder, std::string& absolute, std::s
     return true;
 }
 
+std::string CurrentFolder() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    DWORD got = GetCurrentDirectoryW(size, path.data());
+    path.resize(got < size ? got : 0);
+    return Narrow(path);
+}
+
 std::string PathIn(const std::string& folder, const std::string& name) {
     if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder + name;
     return folder + '\\' + name;
@@ -150,4 +226,21 @@ std::string PathIn(const std::string& folder, const std::string& name) {
 
 void PauseMilliseconds(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
+// The console's own Ctrl-C handler ends the program on Windows.
+bool PauseUnlessStopped(int ms) {
+    Sleep(static_cast<DWORD>(ms));
+    return true;
+}
+
 long NetmailProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+uint64_t UnpredictableBits() {
+    uint64_t bits = 0;
+    try {
+        std::random_device device;  // rand_s, the system's random source
+        bits = static_cast<uint64_t>(device()) << 32 | device();
+    } catch (...) {
+        // None: the clock's nanoseconds and the process alone.
+    }
+    return bits;
+}

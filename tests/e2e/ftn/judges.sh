@@ -3,7 +3,9 @@
 # 127.0.0.1: a hub binkd at 77:3640/1, an applicant binkd at 77:3640/9999
 # that polls it once, and crashmail tossing the hub's inbound into a *.MSG
 # netmail folder. Every file lives under ROOT.
-#   judges.sh setup ROOT PORT    write the configurations and make the folders
+#   judges.sh setup ROOT PORT [PASSWORD]
+#                                write the configurations and make the folders;
+#                                with PASSWORD, a session password on both sides
 #   judges.sh hub ROOT           start the hub's binkd in the background
 #   judges.sh poll ROOT          poll the hub once from the applicant's side
 #   judges.sh toss ROOT DIR      toss the packets in DIR into ROOT/netmail
@@ -15,7 +17,7 @@ binkd=$(command -v binkd || echo /usr/sbin/binkd)
 
 case $what in
 setup)
-  port=$3
+  port=$3 password=${4:-}
   mkdir -p "$root"/{hub,applicant}/{outbound,inbound,insecure,temp} "$root"/{netmail,bad,crash/temp,crash/packets,crash/outbound}
   for side in hub applicant; do
     if [ $side = hub ]; then address=77:3640/1 name="Harbor Light BBS"; else address=77:3640/9999 name="Applicant BBS"; fi
@@ -35,9 +37,10 @@ setup)
       echo "try 1"
       if [ $side = hub ]; then
         echo "listen 127.0.0.1:$port"
+        [ -z "$password" ] || echo "node 77:3640/9999@vornnet - $password"
       else
         echo "iport $port"
-        echo "node 77:3640/1@vornnet 127.0.0.1:$port -"
+        echo "node 77:3640/1@vornnet 127.0.0.1:$port ${password:--}"
       fi
     } >"$root/$side/binkd.cfg"
   done

@@ -95,7 +95,7 @@ TEST(WineDoor, ACallerWhoHangsUpIsCarrierLoss) {
     struct stat st {};
     EXPECT_NE(stat((directory + "/42").c_str(), &st), 0) << "the caller's empty folder stayed";
     const std::string log = ReadWholeFile(directory + "/door.log");
-    EXPECT_NE(log.find("]: end: status 129, node 1, record 42"), std::string::npos) << log;
+    EXPECT_NE(log.find("]: end: status 129 (hang-up), node 1, record 42"), std::string::npos) << log;
 }
 
 TEST(WineDoor, BadDropFilesAreRefusedWithOneLine) {
@@ -193,7 +193,7 @@ TEST(WineDoor, ASaveFailureIsOneLineOnStandardErrorAndInTheLog) {
         const std::string log = ReadWholeFile(directory + "/door.log");
         const size_t failed = log.find(std::string("]: save failed: ") + c.Line + ", node 1, record 42");
         EXPECT_NE(failed, std::string::npos) << log;
-        EXPECT_GT(log.find("]: end: status " + std::to_string(c.Status) + ", node 1, record 42"), failed) << log;
+        EXPECT_GT(log.find("]: end: status " + std::to_string(c.Status) + " (error), node 1, record 42"), failed) << log;
         struct stat st {};
         EXPECT_EQ(lstat((directory + "/42/.APP").c_str(), &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode)) << "what had the name stays";
