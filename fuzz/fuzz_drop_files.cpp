@@ -1,8 +1,9 @@
 // The drop-file readers on arbitrary bytes: each format's reader either
 // refuses the text with one printable line naming the line, or describes a
 // caller whose folder is a safe name (letters, digits and '_' only, never
-// empty, never a path) and whose minutes are not negative. The first byte
-// picks the format and whether the caller is on standard input and output.
+// empty, never a path; ".caller" after it for a caller known by name) and
+// whose minutes are not negative. The first byte picks the format and
+// whether the caller is on standard input and output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +21,15 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-bool SafeFolder(const std::string& folder) {
+// A caller's folder: a safe name, and where the format knows the caller by
+// his name alone (DORINFO1.DEF), that name with ".caller" after it.
+bool SafeFolder(std::string folder, bool byName) {
+    const std::string mark = ".caller";
+    if (byName) {
+        if (folder.size() <= mark.size() || folder.compare(folder.size() - mark.size(), mark.size(), mark) != 0)
+            return false;
+        folder.resize(folder.size() - mark.size());
+    }
     if (folder.empty() || folder.size() > 41) return false;
     for (char c : folder) {
         bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -59,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     if (read) {
-        Check(SafeFolder(caller.Folder));
+        Check(SafeFolder(caller.Folder, choice == 3));
         Check(caller.MinutesLeft >= 0);
     } else {
         Check(problem.Line >= 0 && problem.Line <= DropFileMostLines);
