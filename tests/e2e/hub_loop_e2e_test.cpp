@@ -60,9 +60,9 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args,
     return ran;
 }
 
-std::string Binkd() {
-    return std::filesystem::exists("/usr/sbin/binkd") ? std::string("/usr/sbin/binkd") : std::string("binkd");
-}
+// The binkd the judges run: looked for on the PATH that FtnJudges::Start
+// has set up (the unpacked peers' folder first, /usr/sbin last).
+std::string Binkd() { return "binkd"; }
 
 int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -195,7 +195,7 @@ protected:
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
-            execl(Binkd().c_str(), "binkd", "-s", cfg.c_str(), static_cast<char*>(nullptr));
+            execlp(Binkd().c_str(), "binkd", "-s", cfg.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         if (!WaitForFileText(root + "/hub/secure.log", "servmgr listen", Timeout)) {
