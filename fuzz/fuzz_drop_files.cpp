@@ -1,9 +1,10 @@
 // The drop-file readers on arbitrary bytes: each format's reader either
 // refuses the text with one printable line naming the line, or describes a
 // caller whose folder is a safe name (letters, digits and '_' only, never
-// empty, never a path; ".caller" after it for a caller known by name) and
-// whose minutes are not negative. The first byte picks the format and
-// whether the caller is on standard input and output.
+// empty, never a path; a DORINFO1.DEF caller's, known by his name alone,
+// with ".caller" after it, so it is never a record's) and whose minutes are
+// not negative. The first byte
+// picks the format and whether the caller is on standard input and output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,14 +22,12 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// A caller's folder: a safe name, and where the format knows the caller by
-// his name alone (DORINFO1.DEF), that name with ".caller" after it.
 bool SafeFolder(std::string folder, bool byName) {
-    const std::string mark = ".caller";
+    static const std::string Mark = ".caller";
     if (byName) {
-        if (folder.size() <= mark.size() || folder.compare(folder.size() - mark.size(), mark.size(), mark) != 0)
+        if (folder.size() <= Mark.size() || folder.compare(folder.size() - Mark.size(), Mark.size(), Mark) != 0)
             return false;
-        folder.resize(folder.size() - mark.size());
+        folder.resize(folder.size() - Mark.size());
     }
     if (folder.empty() || folder.size() > 41) return false;
     for (char c : folder) {

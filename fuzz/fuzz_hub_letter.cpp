@@ -1,4 +1,5 @@
-// The hub's readers on arbitrary bytes: a stored *.MSG message, the
+// The hub's readers on arbitrary bytes: a stored *.MSG message, a JAM
+// base (the bytes as its header file and as its text file), the
 // application letter in its text (and the bytes as a letter file), the
 // segment's node numbers and the answered record. Each either refuses the
 // bytes with a reason or reads them; the segment line made from whatever
@@ -9,9 +10,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hub/answered_file.h"
 #include "hub/application_letter.h"
+#include "hub/jam_base.h"
 #include "hub/segment_line.h"
 #include "hub/stored_message.h"
 
@@ -50,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SortableMessageDate(message.Date);
     } else {
         Check(!why.empty());
+    }
+    std::vector<JamMessage> jam;
+    std::vector<std::string> skipped;
+    why.clear();
+    if (ReadJamBase(bytes, bytes, jam, skipped, why)) {
+        Check(why.empty());
+        for (const std::string& line : skipped) Check(!line.empty());
+        for (const JamMessage& read : jam) {
+            Check(read.Message.FromName.size() <= 35 && read.Message.Subject.size() <= 71);
+            Check(read.Message.Text.find('\0') == std::string::npos);
+            Check(read.Message.Text.empty() || read.Message.Text.back() == '\r');
+            CheckSegmentLine(ReadApplicationLetter(read.Message.Text));
+        }
+    } else {
+        Check(!why.empty() && jam.empty());
     }
     ApplicationLetter file = ReadApplicationLetter(bytes);
     Check(file.Text.size() <= 2 * size + 1);

@@ -23,13 +23,14 @@ bool Refuse(std::FILE* err, const char* format, std::string_view what) {
 bool TakesValue(std::string_view arg) {
     return arg == "--door32" || arg == "--dropfile" || arg == "--log" || arg == "--idle-minutes" ||
            arg == "--outbound" || arg == "--inbound" || arg == "--queue" || arg == "--flag" || arg == "--netmail" ||
-           arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes" || arg == "--flags" || arg == "--domain";
+           arg == "--door-dir" || arg == "--jam" || arg == "--segment" || arg == "--binkd-nodes" || arg == "--flags" ||
+           arg == "--domain";
 }
 
 // The hub's own options, and those of the door, which the hub's mode has none of.
 bool HubOption(std::string_view arg) {
-    return arg == "--netmail" || arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes" ||
-           arg == "--flags" || arg == "--domain" || arg == "--list" || arg == "--assign" ||
+    return arg == "--netmail" || arg == "--door-dir" || arg == "--jam" || arg == "--segment" ||
+           arg == "--binkd-nodes" || arg == "--flags" || arg == "--domain" || arg == "--list" || arg == "--assign" ||
            arg == "--password-in-reply";
 }
 bool DoorOption(std::string_view arg) {
@@ -123,10 +124,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
                 else if (!parsed.Queue.empty())
                     return Refuse(err, "vornapp: one file to queue only: '%.*s' is the second", value);
                 else parsed.Queue = std::string(value);
-            } else if (arg == "--netmail" || arg == "--door-dir" || arg == "--segment" || arg == "--binkd-nodes") {
+            } else if (arg == "--netmail" || arg == "--door-dir" || arg == "--jam" || arg == "--segment" ||
+                       arg == "--binkd-nodes") {
                 if (value.empty()) return Refuse(err, "vornapp: option '%.*s' needs a name", arg);
                 std::string& named = arg == "--netmail"    ? hub.Sources.Netmail
                                      : arg == "--door-dir" ? hub.Sources.DoorDir
+                                     : arg == "--jam"      ? hub.Sources.Jam
                                      : arg == "--segment"  ? hub.Files.Segment
                                                            : hub.Files.BinkdNodes;
                 named = std::string(value);
@@ -170,8 +173,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLin
         if (!parsed.Queue.empty() || !parsed.Flags.empty())
             return Refuse(err, "vornapp: option '%.*s' is for the applicant's mailer, not the hub's mode",
                           parsed.Queue.empty() ? "--flag" : "--queue");
-        if (hub.Sources.Netmail.empty() && hub.Sources.DoorDir.empty())
-            return Refuse(err, "vornapp: %.*s needs --netmail DIR or --door-dir DIR (or both)", "--hub");
+        if (hub.Sources.Netmail.empty() && hub.Sources.DoorDir.empty() && hub.Sources.Jam.empty())
+            return Refuse(err, "vornapp: %.*s needs --netmail DIR, --jam BASE or --door-dir DIR (or more)", "--hub");
         if (hub.Files.Segment.empty()) return Refuse(err, "vornapp: %.*s needs --segment FILE", "--hub");
         if (hub.List && hub.Assign) return Refuse(err, "vornapp: option '%.*s' goes without --assign", "--list");
         if (!hub.List && hub.Files.BinkdNodes.empty())
@@ -215,8 +218,9 @@ void PrintUsage(std::FILE* out) {
         "               [--inbound DIR [--flag FILE]...]\n"
         "       vornapp --door32 FILE [--stdio] [--idle-minutes N] [--log FILE]\n"
         "               [--inbound DIR [--flag FILE]...]\n"
-        "       vornapp --hub --netmail DIR [--door-dir DIR] --segment FILE\n"
-        "               --binkd-nodes FILE --outbound DIR [--domain NAME] [--ansi-bbs]\n"
+        "       vornapp --hub [--netmail DIR] [--jam BASE] [--door-dir DIR]\n"
+        "               --segment FILE --binkd-nodes FILE --outbound DIR\n"
+        "               [--domain NAME] [--ansi-bbs]\n"
         "       vornapp --hub ... --list\n"
         "       vornapp --hub ... --assign ID NODE [--flags F] [--password-in-reply]\n"
         "       vornapp --help | --version\n"
@@ -247,7 +251,8 @@ void PrintUsage(std::FILE* out) {
         "  --inbound DIR      door mode: drop each saved application as a netmail\n"
         "                     packet to the hub's sysop in DIR, the tosser's inbound\n"
         "  --hub              the hub's side: list the applications that arrived (in\n"
-        "                     the *.MSG folder --netmail and the door's --door-dir)\n"
+        "                     the *.MSG folder --netmail, the JAM base --jam and the\n"
+        "                     door's --door-dir)\n"
         "                     and give one a node number: its line appended to the\n"
         "                     nodelist segment --segment, a binkd node line with a\n"
         "                     new password to --binkd-nodes, and a reply held for\n"

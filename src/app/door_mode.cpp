@@ -64,6 +64,9 @@ void ReportSaveWarning(const std::string& line) {
 void EndOfDoorRun(int status) {
     LeaveCallerFolder();
     std::string netmail = InboundLogText();
+    // The sysop hears of a netmail not dropped on standard error as well.
+    std::string trouble = InboundTroubleLine();
+    if (!trouble.empty()) std::fprintf(stderr, "%s\n", WithoutControls(trouble).c_str());
     // "end: status 0 (quit), ...": the status where scripts read it, then how.
     std::string how(EndReason());
     DoorLog("end: status " + std::to_string(status) + (how.empty() ? "" : " (" + how + ")") + ", " + runNames +

@@ -1,13 +1,17 @@
 #include "hub/hub_applications.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "appfile/settings.h"
 #include "hub/answered_file.h"
+#include "hub/jam_base.h"
 #include "netmail/message.h"
 #include "netmail/netmail_files.h"
 
@@ -80,6 +84,27 @@ bool ListFolder(const std::string& folder, std::vector<fs::directory_entry>& ent
     return true;
 }
 
+// A message to the hub's sysop with the request's subject, from a *.MSG
+// file or a JAM base, as an application; false for any other message.
+bool AsApplication(HubApplication& application, const std::string& file, const std::string& idWithoutMsgId,
+                   const std::string& date) {
+    const StoredMessage& message = application.Message;
+    if (!SameText(message.ToName, HubSysop) || !SameText(message.Subject, NodeRequestSubject)) return false;
+    application.Source = ApplicationSource::Netmail;
+    application.File = file;
+    application.Letter = ReadApplicationLetter(message.Text);
+    application.Id = message.MsgId.empty() ? idWithoutMsgId : message.MsgId;
+    const std::string doorFolder = DoorNoteFolder(application.Letter.DoorNote);
+    application.Key = !doorFolder.empty() ? "door:" + doorFolder : application.Id;
+    if (!doorFolder.empty()) {
+        application.DoorFolder = doorFolder;
+        application.FirstName = application.Letter.Answers.FirstName;
+    }
+    application.Date = date;
+    application.Where = FtnAddressText(message.From) + " netmail";
+    return true;
+}
+
 void ReadNetmail(std::vector<HubApplication>& applications, std::vector<std::string>& skipped,
                  const std::vector<fs::directory_entry>& entries) {
     for (const fs::directory_entry& entry : entries) {
@@ -97,23 +122,35 @@ void ReadNetmail(std::vector<HubApplication>& applications, std::vector<std::str
             skipped.push_back(path + ": " + failure);
             continue;
         }
-        const StoredMessage& message = application.Message;
-        if (!SameText(message.ToName, HubSysop) || !SameText(message.Subject, NodeRequestSubject)) continue;
-        application.Source = ApplicationSource::Netmail;
-        application.File = path;
-        application.Letter = ReadApplicationLetter(message.Text);
-        application.Id = message.MsgId.empty() ? "msg:" + name : message.MsgId;
-        const std::string doorFolder = DoorNoteFolder(application.Letter.DoorNote);
-        application.Key = !doorFolder.empty() ? "door:" + doorFolder : application.Id;
-        if (!doorFolder.empty()) {
-            application.DoorFolder = doorFolder;
-            application.FirstName = application.Letter.Answers.FirstName;
-        }
-        application.Date = SortableMessageDate(message.Date);
-        if (application.Date.empty()) application.Date = FileDate(entry.path());
-        application.Where = FtnAddressText(message.From) + " netmail";
-        applications.push_back(application);
+        std::string date = SortableMessageDate(application.Message.Date);
+        if (date.empty()) date = FileDate(entry.path());
+        if (AsApplication(application, path, "msg:" + name, date)) applications.push_back(application);
     }
+}
+
+bool ReadJam(const std::string& base, std::vector<HubApplication>& applications, std::vector<std::string>& skipped,
+             std::string& why) {
+    std::string headers, texts, failure;
+    bool missing = false;
+    for (const char* end : {".jhr", ".jdt"}) {
+        std::string& bytes = end[2] == 'h' ? headers : texts;
+        if (!ReadWholeFile(base + end, MostJamFileBytes, bytes, missing, failure)) {
+            why = "cannot read the JAM base's " + base + end + ": " + failure;
+            return false;
+        }
+    }
+    std::vector<JamMessage> messages;
+    if (!ReadJamBase(headers, texts, messages, skipped, failure)) {
+        why = base + ".jhr: " + failure;
+        return false;
+    }
+    for (JamMessage& read : messages) {
+        HubApplication application;
+        application.Message = std::move(read.Message);
+        if (AsApplication(application, base + ".jhr", "jam:" + std::to_string(read.Number), read.Date))
+            applications.push_back(application);
+    }
+    return true;
 }
 
 void ReadDoorRecords(std::vector<HubApplication>& applications, std::vector<std::string>& skipped,
@@ -164,6 +201,29 @@ bool CheckReadableFolder(const std::string& folder, std::string& why) {
     return true;
 }
 
+bool CheckJamBase(const std::string& base, std::string& why) {
+    for (const char* end : {".jhr", ".jdt"}) {
+        const std::string file = base + end;
+        std::error_code failed;
+        fs::file_status status = fs::status(file, failed);
+        if (failed) {
+            why = file + ": " + failed.message();
+            return false;
+        }
+        if (!fs::is_regular_file(status)) {
+            why = file + " is not a file";
+            return false;
+        }
+        std::FILE* opened = std::fopen(file.c_str(), "rb");
+        if (opened == nullptr) {
+            why = file + ": " + std::strerror(errno);
+            return false;
+        }
+        std::fclose(opened);
+    }
+    return true;
+}
+
 bool ReadApplications(const HubSources& sources, std::vector<HubApplication>& applications,
                       std::vector<std::string>& skipped, std::string& why) {
     applications.clear();
@@ -172,18 +232,24 @@ bool ReadApplications(const HubSources& sources, std::vector<HubApplication>& ap
         if (!ListFolder(sources.Netmail, entries, skipped, why)) return false;
         ReadNetmail(applications, skipped, entries);
     }
+    if (!sources.Jam.empty() && !ReadJam(sources.Jam, applications, skipped, why)) return false;
     if (!sources.DoorDir.empty()) {
         std::vector<fs::directory_entry> entries;
         if (!ListFolder(sources.DoorDir, entries, skipped, why)) return false;
         ReadDoorRecords(applications, skipped, entries);
     }
-    // A door's application that also came as netmail keeps the record's row.
+    // A door's application that also came as netmail keeps the record's row;
+    // a message both in the folder and in the JAM base (the same MSGID) is
+    // listed once, as the folder's.
     std::vector<HubApplication> kept;
+    std::set<std::string> msgIds;
     for (const HubApplication& application : applications) {
         bool twice = application.Source == ApplicationSource::Netmail && application.Key != application.Id &&
                      std::any_of(applications.begin(), applications.end(), [&](const HubApplication& other) {
                          return other.Source == ApplicationSource::Door && other.Key == application.Key;
                      });
+        if (application.Source == ApplicationSource::Netmail && !application.Message.MsgId.empty())
+            twice = !msgIds.insert(application.Message.MsgId).second || twice;
         if (!twice) kept.push_back(application);
     }
     applications = std::move(kept);

@@ -1,5 +1,6 @@
 // The applications that arrived at the hub: node number requests in its
-// *.MSG netmail folder (to the hub's sysop, with the request's subject)
+// *.MSG netmail folder or its JAM netmail base (to the hub's sysop, with
+// the request's subject)
 // and door callers' <folder>/<FirstName>.APP files, newest first, each
 // with what became of it.
 #pragma once
@@ -14,7 +15,8 @@ enum class ApplicationSource { Netmail, Door };
 
 struct HubApplication {
     // What --assign names it by: its MSGID ("77:3640/9999 6e1f2a3b"), the
-    // message's file name ("msg:12.msg") when it has none, or "door:<folder>".
+    // message's file name ("msg:12.msg") or JAM number ("jam:3") when it has
+    // none, or "door:<folder>".
     std::string Id;
     // What <segment>.answered remembers it by: the MSGID, or "door:<folder>"
     // for a door's application whichever way it came.
@@ -33,7 +35,11 @@ struct HubApplication {
 struct HubSources {
     std::string Netmail;  // empty: none
     std::string DoorDir;  // empty: none
+    std::string Jam;      // a JAM base: its files' path without .jhr/.jdt; empty: none
 };
+
+// A JAM base whose header and text files can be read: false with why.
+bool CheckJamBase(const std::string& base, std::string& why);
 
 // A folder that can be read: false with one line of why otherwise.
 bool CheckReadableFolder(const std::string& folder, std::string& why);

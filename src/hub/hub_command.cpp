@@ -33,6 +33,10 @@ bool CheckHubFolders(const HubCommand& command, std::string& why) {
         why = "vornapp: --door-dir '" + command.Sources.DoorDir + "' will not do: " + failure;
         return false;
     }
+    if (!command.Sources.Jam.empty() && !CheckJamBase(command.Sources.Jam, failure)) {
+        why = "vornapp: --jam '" + command.Sources.Jam + "' will not do: " + failure;
+        return false;
+    }
     std::string absolute;
     if (!command.List && !CheckNetmailFolder(command.Files.Outbound, absolute, failure)) {
         why = "vornapp: --outbound '" + command.Files.Outbound + "' will not do: " + failure;

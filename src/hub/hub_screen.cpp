@@ -221,18 +221,26 @@ void ShowRefusal(const std::string& why) {
     ReadKey();
 }
 
-// A text over as many rows as it needs from `row` on, from column 3, a
-// long one broken after a comma or a slash where it has one; the next row.
+// A text over as many rows as it needs from `row` on, from column 3; the
+// next row. A long one is broken at a blank, or, where it has none (a
+// nodelist line, a path), after a comma or a slash.
 int PutWrapped(int row, std::string_view text, uint8_t attr) {
     constexpr size_t Width = ScreenColumns - 2;
     do {
-        size_t piece = std::min(Width, text.size());
+        size_t piece = std::min(Width, text.size()), skip = 0;
         if (piece < text.size()) {
+            std::string_view window = text.substr(0, Width + 1);
+            size_t blank = window.find_last_of(' ');
             size_t mark = text.substr(0, Width).find_last_of(",/");
-            if (mark != std::string_view::npos && mark > 0) piece = mark + 1;
+            if (blank != std::string_view::npos && blank > 0) {
+                piece = blank;
+                skip = 1;
+            } else if (mark != std::string_view::npos && mark > 0) {
+                piece = mark + 1;
+            }
         }
         Put(3, row++, text.substr(0, piece), attr);
-        text.remove_prefix(piece);
+        text.remove_prefix(piece + skip);
     } while (!text.empty() && row <= ScreenRows);
     return row;
 }
@@ -282,8 +290,8 @@ void Assign(HubApplication& application, const HubCommand& command) {
         request.PasswordInReply = false;
     } else {
         Put(3, 17, "Put the password in the reply? Y/N (N):", TitleAttr);
-        Put(3, 18, "Anyone who polls the hub as " + FtnAddressText(application.Message.From) +
-                       " can read held mail, and the password in it.", ItemAttr);
+        PutWrapped(18, "Anyone who polls the hub as " + FtnAddressText(application.Message.From) +
+                           " can read held mail, and the password in it.", ItemAttr);
         MoveCursor(43, 17);
         int key = ReadKey();
         request.PasswordInReply = key == 'y' || key == 'Y';

@@ -363,16 +363,25 @@ int QueueApplicationFile(const std::string& file) {
     CatchStopSignals();
     std::string bytes, failure;
     bool missing = false;
+    // Any refusal is the one line of the end (SayWhatWasQueued).
     if (!ReadWholeFile(file, MostApplicationBytes, bytes, missing, failure)) {
-        std::fprintf(stderr, "vornapp: --queue: cannot read %s: %s\n", file.c_str(), failure.c_str());
+        lastFailure = "--queue: cannot read " + file + ": " + failure;
         return 1;
     }
-    // The name the letter gives, on its "Name:" line.
+    // The name the letter gives, on its "Name:" line: a file without one,
+    // or with bytes no saved application has, is not sent anywhere.
     std::string name;
     size_t at = bytes.find("\nName:");
     if (at != std::string::npos) {
         size_t end = bytes.find_first_of("\r\n", at + 6);
         name = bytes.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
+    }
+    const char* notOne = bytes.find('\0') != std::string::npos          ? "it holds NUL bytes"
+                         : HeaderName(name, NameField, {}).empty() ? "it has no Name: line with a name"
+                                                                   : nullptr;
+    if (notOne != nullptr) {
+        lastFailure = "--queue: " + file + " is not an application vornapp saved (" + notOne + ")";
+        return 1;
     }
     NetmailLetter letter = Letter(bytes, name);
     fromName = letter.FromName;
@@ -431,4 +440,14 @@ std::string InboundLogText() {
     if (text.empty()) text = "no netmail: no application was saved";
     if (!flagFailure.empty()) text += "; " + flagFailure;
     return text;
+}
+
+std::string InboundTroubleLine() {
+    if (route != Route::Inbound || (lastFailure.empty() && flagFailure.empty())) return {};
+    std::string line = "vornapp: ";
+    if (!lastFailure.empty()) {
+        line += "the caller's application was not dropped as netmail in " + folderPath + ": " + lastFailure;
+        if (!flagFailure.empty()) line += "; ";
+    }
+    return line + flagFailure;
 }

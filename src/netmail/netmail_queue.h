@@ -58,3 +58,7 @@ std::string OutboundEndLine();
 // For the door's log: the packets dropped, or why none was. Empty when no
 // inbound was given.
 std::string InboundLogText();
+// For standard error at the door's end: the last save's packet that could
+// not be dropped, or a flag that could not be touched. Empty when all went
+// well (or no inbound was given).
+std::string InboundTroubleLine();

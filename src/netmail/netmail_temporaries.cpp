@@ -76,6 +76,12 @@ std::vector<std::string> RemoveStoppedTemporaries(const std::string& folder) {
         std::string why;
         if (RemoveFileChecked(path, why)) removed.push_back(name);
     }
+    // A node's .bsy that a stopped run of this program left keeps the
+    // mailer away from that node until it goes.
+    for (const std::string& name : FolderEntries(folder)) {
+        if (name.size() != 12 || !EndsWith(name, ".bsy") || !IsHex8(std::string_view(name).substr(0, 8))) continue;
+        if (RemoveStoppedBusy(folder, name.substr(0, 8))) removed.push_back(name);
+    }
     return removed;
 }
 

@@ -27,7 +27,8 @@ long BusyMarkProcess(std::string_view bytes);
 // How old a stopped run's file must be before it is removed.
 constexpr long StoppedAfterSeconds = 10;
 
-// Removes the temporaries of stopped runs from the folder; their names.
+// Removes the temporaries of stopped runs from the folder, and the .bsy
+// files a stopped run made (RemoveStoppedBusy); their names.
 std::vector<std::string> RemoveStoppedTemporaries(const std::string& folder);
 // The .bsy at `busy`, when this program made it and its process is gone:
 // taken aside under a name of this process and removed (given back if

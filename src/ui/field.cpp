@@ -1,6 +1,7 @@
 #include "ui/field.h"
 
 #include "console/console.h"
+#include "ui/prompt.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void EditField(int16_t column, int16_t row, int16_t maxLen, int foreground, int 
     if (edit.Entered.size() < cells) {
         // The terminal's cursor waits on the cell where typing goes.
         MoveCursor(CurrentColumn(edit), row);
+        PromptComesUp();
         ReadKeys(edit, mode);
     }
     value = edit.Entered;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "ui/prompt.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ int16_t LightbarMenu::Run() {
     int column = CursorColumn();
     int row = CursorRow();
     Draw();
+    PromptComesUp();
     int16_t result = 0;
     for (bool done = false; !done;) {
         Current->Show(true);

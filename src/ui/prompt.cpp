@@ -25,8 +25,12 @@ void (*promptHook)() = nullptr;
 
 void SetPromptHook(void (*hook)()) { promptHook = hook; }
 
-void PressEnterPrompt() {
+void PromptComesUp() {
     if (promptHook != nullptr) promptHook();
+}
+
+void PressEnterPrompt() {
+    PromptComesUp();
     do {
         PutLine();
         SetForeground(15);

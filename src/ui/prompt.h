@@ -4,6 +4,9 @@
 // returns when a key byte has been read and discarded.
 void PressEnterPrompt();
 
-// Called each time a prompt comes up (the netmail that waits for a busy
-// mailer tries again there); null: nothing.
+// Called each time a prompt comes up: this one, the menu bar's and each
+// field's (the netmail that waits for a busy mailer tries again there);
+// null: nothing.
 void SetPromptHook(void (*hook)());
+// What the menu bar and the fields call as they begin to read keys.
+void PromptComesUp();

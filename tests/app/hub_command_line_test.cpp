@@ -32,9 +32,13 @@ TEST(HubCommandLine, TheHubsOptionsGoTogether) {
     EXPECT_TRUE(list.Line.HubJob.List);
     EXPECT_EQ(list.Line.HubJob.Sources.Netmail, "m");
 
+    Parsed jam = Parse({"--hub", "--jam", "base/netmail", "--segment", "s", "--list"});
+    ASSERT_TRUE(jam.Ok) << jam.Said;
+    EXPECT_EQ(jam.Line.HubJob.Sources.Jam, "base/netmail");
+
     Parsed assign = Parse({"--hub", "--netmail", "m", "--door-dir", "d", "--segment", "s", "--binkd-nodes", "n",
                            "--outbound", "o", "--assign", "77:3640/9999 6e1f2a3b", "5", "--flags", "IBN",
-                           "--domain", "fidonet"});
+                           "--domain", "fidonet", "--password-in-reply"});
     ASSERT_TRUE(assign.Ok) << assign.Said;
     const HubCommand& job = assign.Line.HubJob;
     EXPECT_EQ(job.AssignId, "77:3640/9999 6e1f2a3b");
@@ -43,6 +47,8 @@ TEST(HubCommandLine, TheHubsOptionsGoTogether) {
     EXPECT_EQ(job.Files.Outbound, "o");
     EXPECT_EQ(job.Files.DoorDir, "d");
     EXPECT_EQ(job.Files.Domain, "fidonet");
+    EXPECT_TRUE(job.PasswordInReply);
+    EXPECT_FALSE(list.Line.HubJob.PasswordInReply);
 }
 
 TEST(HubCommandLine, RefusedWithOneLine) {
@@ -56,7 +62,7 @@ TEST(HubCommandLine, RefusedWithOneLine) {
          "vornapp: option '--dropfile' is for a door, not the hub's mode"},
         {{"--hub", "--netmail", "m", "--segment", "s", "--list", "--inbound", "i"},
          "vornapp: option '--inbound' is for a door, not the hub's mode"},
-        {{"--hub", "--segment", "s", "--list"}, "vornapp: --hub needs --netmail DIR or --door-dir DIR (or both)"},
+        {{"--hub", "--segment", "s", "--list"}, "vornapp: --hub needs --netmail DIR, --jam BASE or --door-dir DIR (or more)"},
         {{"--hub", "--netmail", "m", "--list"}, "vornapp: --hub needs --segment FILE"},
         {{"--hub", "--netmail", "m", "--segment", "s", "--outbound", "o"},
          "vornapp: --hub needs --binkd-nodes FILE to assign"},
@@ -71,6 +77,7 @@ TEST(HubCommandLine, RefusedWithOneLine) {
         {{"--hub", "--netmail", "m", "--assign", "x"},
          "vornapp: option '--assign' needs an application's id and a node number"},
         {{"--hub", "--netmail", ""}, "vornapp: option '--netmail' needs a name"},
+        {{"--jam", "b"}, "vornapp: option '--jam' is for the hub's mode (--hub)"},
     };
     for (const Case& c : cases) {
         Parsed parsed = Parse(c.Args);

@@ -60,8 +60,8 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args,
     return ran;
 }
 
-// The binkd the judges run: looked for on the PATH that FtnJudges::Start
-// has set up (the unpacked peers' folder first, /usr/sbin last).
+// The judges' binkd: their start puts the unpacked peers (and /usr/sbin)
+// on the PATH.
 std::string Binkd() { return "binkd"; }
 
 int FreePort() {
@@ -205,7 +205,9 @@ protected:
         return true;
     }
 
-    void Apply(std::string& msgid);
+    // The packets the first poll brought, copied to `keep` before the toss
+    // when it is named.
+    void Apply(std::string& msgid, const std::string& keep = {});
     // The hub's screen in a pty: the application read, given 77:3640/5.
     void AssignOnScreen(const std::vector<std::string>& extra);
 
@@ -217,7 +219,7 @@ protected:
 
 // The applicant saves; his binkd polls; the hub's crashmail tosses. The
 // application's MSGID.
-void HubLoop::Apply(std::string& msgid) {
+void HubLoop::Apply(std::string& msgid, const std::string& keep) {
     PtyOptions options = VornappOptions(80, 25, directory);
     options.Args = {"--outbound", judges.Outbound()};
     std::string why;
@@ -225,6 +227,11 @@ void HubLoop::Apply(std::string& msgid) {
     ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
     ASSERT_TRUE(term.WaitForExit(Timeout).Exited);
     ASSERT_TRUE(judges.Poll(why)) << why;
+    if (!keep.empty()) {
+        std::filesystem::create_directories(keep);
+        for (const std::string& name : FolderNames(judges.HubInbound()))
+            std::filesystem::copy_file(judges.HubInbound() + "/" + name, keep + "/" + name);
+    }
     ASSERT_TRUE(judges.Toss(why)) << why;
     std::cout << "--- the first poll and the hub's toss\n" << judges.Logs();
     std::vector<TossedMessage> netmail = judges.Netmail();
@@ -322,6 +329,50 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     EXPECT_NE(hubLog.find("pwd protected session"), std::string::npos) << hubLog;
     EXPECT_EQ(FileBytes(root + "/hub/inbound/hello.txt"), "from the new node\n") << hubLog;
     EXPECT_FALSE(std::filesystem::exists(root + "/hub/insecure/hello.txt"));
+}
+
+// The same application tossed by crashmail into a JAM netmail base: read
+// there as from the *.MSG folder, and answered the same way.
+TEST_F(HubLoop, AJamBaseIsReadAsCrashmailWritesIt) {
+    std::string msgid, why;
+    const std::string packets = root + "/jam/inbound";
+    ASSERT_NO_FATAL_FAILURE(Apply(msgid, packets));
+    const std::string j = root + "/jam";
+    for (const char* folder : {"/base", "/bad", "/temp", "/packets", "/outbound"})
+        std::filesystem::create_directories(j + folder);
+    WriteFile(j + "/crash.prefs", "SYSOP \"Zarin\"\nLOGFILE \"" + j + "/crashmail.log\"\nLOGLEVEL 6\n"
+              "DEFAULTZONE 77\nINBOUND \"" + packets + "\"\nOUTBOUND \"" + j + "/outbound\"\nTEMPDIR \"" + j +
+              "/temp\"\nCREATEPKTDIR \"" + j + "/packets\"\nPACKETDIR \"" + j + "/packets\"\nSTATSFILE \"" + j +
+              "/crashmail.stats\"\nAKA 77:3640/1\nNETMAIL \"NETMAIL\" 77:3640/1 JAM \"" + j + "/base/netmail\"\n"
+              "AREA \"BAD\" 77:3640/1 MSG \"" + j + "/bad\"\n");
+    Ran tossed = RunProgram("crashmail", {"SETTINGS", j + "/crash.prefs", "TOSSDIR", packets}, scratch);
+    ASSERT_EQ(tossed.Status, 0) << tossed.Out << tossed.Err;
+    std::cout << "--- the hub's toss into a JAM base\n" << FileBytes(j + "/crashmail.log");
+    ASSERT_TRUE(std::filesystem::exists(j + "/base/netmail.jhr")) << FileBytes(j + "/crashmail.log");
+
+    std::vector<std::string> args = {"--hub", "--jam", j + "/base/netmail", "--segment", segment,
+                                     "--binkd-nodes", nodes, "--outbound", root + "/hub/outbound"};
+    std::vector<std::string> listArgs = args;
+    listArgs.push_back("--list");
+    Ran list = RunProgram(VornappPath(), listArgs, scratch);
+    ASSERT_EQ(list.Status, 0) << list.Err;
+    std::cout << "--- vornapp --hub --jam ... --list\n" << list.Out;
+    EXPECT_EQ(list.Out.rfind(msgid + "\t", 0), 0u) << list.Out;
+    EXPECT_NE(list.Out.find("\tThe Quiet Harbor\tAlex Sampleton\tnew\n"), std::string::npos) << list.Out;
+
+    args.insert(args.end(), {"--assign", msgid, "5"});
+    Ran assign = RunProgram(VornappPath(), args, scratch);
+    ASSERT_EQ(assign.Status, 0) << assign.Err;
+    EXPECT_NE(FileBytes(segment).find(
+                  ",5,The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600,CM,XA,V32b,V42b\r\n"),
+              std::string::npos)
+        << FileBytes(segment);
+    const std::string held = FileBytes(root + "/hub/outbound/0e38270f.hut");
+    EXPECT_NE(held.find("\x01REPLY: " + msgid + "\r"), std::string::npos);
+    EXPECT_NE(held.find("Re: Vorn Net node number request"), std::string::npos);
+    // The base is only read.
+    EXPECT_EQ(FolderNames(j + "/base"),
+              (std::vector<std::string> {"netmail.jdt", "netmail.jdx", "netmail.jhr", "netmail.jlr"}));
 }
 
 void HubLoop::AssignOnScreen(const std::vector<std::string>& extra) {

@@ -379,6 +379,40 @@ TEST_F(NetmailE2e, ANetmailTheMailerNeverTookIsQueuedByQueue) {
     EXPECT_EQ(Kludge(netmail[0], "MSGID:"), "MSGID: 77:3640/9999 " + serial);
 }
 
+// The .bsy held through a run's end; the next run, the mailer done, queues
+// the netmail that run left before anything else, and its own save after
+// it: the next poll sends both, the earlier one with the MSGID it was given.
+TEST_F(NetmailE2e, TheNextRunQueuesTheNetmailAnEarlierRunLeftFirst) {
+    WriteFile(BusyFile(), "binkd 1\n");
+    StartApplicant({{"VORNAPP_TEST_NETMAIL_WAIT_MS", "0"}});
+    ASSERT_TRUE(FillSaveAndLeave(term, 1, directory + "/Alex.APP"));
+    Finish();
+    std::vector<std::string> kept = WaitingPackets();
+    ASSERT_EQ(kept.size(), 1u) << line;
+    const std::string serial = kept[0].substr(kept[0].size() - 12, 8);
+    std::filesystem::remove(BusyFile());
+
+    PtyTerminal next;
+    PtyOptions options = VornappOptions(80, 25, directory);
+    options.Args = {"--outbound", judges.Outbound()};
+    std::string why;
+    ASSERT_TRUE(StartAtMainMenu(next, options, Timeout, &why)) << why;
+    // Queued as the run starts, before the first save.
+    EXPECT_TRUE(Exists(OutFile()));
+    EXPECT_TRUE(WaitingPackets().empty());
+    ASSERT_TRUE(FillSaveAndLeave(next, 1, directory + "/Alex.APP"));
+    ExitResult ended = next.WaitForExit(Timeout);
+    ASSERT_TRUE(ended.Exited) << DescribeScreen(next);
+    EXPECT_EQ(ended.Code, 0);
+    EXPECT_EQ(EndLine(next.Output(), "vornapp: n"),
+              "vornapp: netmail queued: the application from Alex Sampleton at 77:3640/9999 and 1 left by an "
+              "earlier run to Zarin at 77:3640/1 in " + OutFile() + "; poll the hub with your mailer to send it");
+    std::vector<TossedMessage> netmail = ExpectDelivered(2);
+    ASSERT_EQ(netmail.size(), 2u);
+    EXPECT_EQ(Kludge(netmail[0], "MSGID:"), "MSGID: 77:3640/9999 " + serial);
+    EXPECT_NE(Kludge(netmail[1], "MSGID:"), Kludge(netmail[0], "MSGID:"));
+}
+
 // --queue of an application saved long ago, with no netmail waiting: a new
 // netmail from the file, from the name its letter gives.
 TEST_F(NetmailE2e, QueueSendsASavedApplicationAgain) {
@@ -397,8 +431,22 @@ TEST_F(NetmailE2e, QueueSendsASavedApplicationAgain) {
 
     Queued missing = RunQueue("Nobody.APP");
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Err, "vornapp: --queue: cannot read Nobody.APP: No such file or directory\n"
-                           "vornapp: no netmail queued for Zarin at 77:3640/1: no application was saved\n");
+    EXPECT_EQ(missing.Err, "vornapp: no netmail queued for Zarin at 77:3640/1: --queue: cannot read Nobody.APP: No "
+                           "such file or directory\n");
+    // A file that is no saved application is not sent anywhere.
+    const std::pair<std::string, std::string> others[] = {
+        {"Sincerely\nMarten\n", "it has no Name: line with a name"},
+        {"Hey\nName:    \n", "it has no Name: line with a name"},
+        {std::string("\nName: Marten\n\0\1", 16), "it holds NUL bytes"},
+    };
+    for (const auto& [other, why] : others) {
+        WriteFile(directory + "/Other.APP", other);
+        Queued refused = RunQueue("Other.APP");
+        EXPECT_EQ(refused.Status, 1);
+        EXPECT_EQ(refused.Err, "vornapp: no netmail queued for Zarin at 77:3640/1: --queue: Other.APP is not an "
+                               "application vornapp saved (" + why + ")\n");
+    }
+    EXPECT_FALSE(Exists(OutFile()));
 }
 
 // A signal while the end waits for the mailer ends the program at once,
@@ -572,13 +620,41 @@ TEST(NetmailEndLine, ComesLastOnAnAnsiBbsTerminal) {
     EXPECT_TRUE(FolderNames(outbound).empty());
 }
 
-TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
+// An inbound gone by the time of the save: nothing dropped, and the sysop
+// reads so on standard error as well as in the log.
+TEST_F(NetmailE2e, ADoorsPacketNotDroppedIsSaidOnStandardError) {
     const std::string inbound = judges.Root() + "/door-inbound";
     std::filesystem::create_directory(inbound);
     BbsOptions options;
     options.Directory = directory;
     options.DropFile = DoorDropFile(2, options.SocketFd);
     options.Args = {"--door32", "DOOR32.SYS", "--inbound", inbound, "--log", "door.log"};
+    BbsClient door;
+    ASSERT_TRUE(door.Start(options)) << door.Error();
+    ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout)) << DescribeScreen(door);
+    std::filesystem::remove(inbound);
+    door.Send("\r");
+    ASSERT_TRUE(WaitForMainMenu(door, Timeout)) << DescribeScreen(door);
+    ASSERT_TRUE(FillSaveAndLeave(door, 1, directory + "/42/Alex.APP"));
+    ExitResult ended = door.WaitForExit(Timeout);
+    ASSERT_TRUE(ended.Exited) << door.Stderr();
+    EXPECT_EQ(ended.Code, 0);
+    const std::string said = "the caller's application was not dropped as netmail in " + inbound + ": cannot write ";
+    EXPECT_EQ(door.Stderr().rfind("vornapp: " + said, 0), 0u) << door.Stderr();
+    EXPECT_EQ(std::count(door.Stderr().begin(), door.Stderr().end(), '\n'), 1) << door.Stderr();
+    std::string log = FileBytes(directory + "/door.log");
+    EXPECT_NE(log.find("netmail not dropped: cannot write " + inbound + "/vornapp-"), std::string::npos) << log;
+    EXPECT_NE(FileBytes(directory + "/42/Alex.APP").find("Sincerely"), std::string::npos);
+}
+
+TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
+    const std::string inbound = judges.Root() + "/door-inbound";
+    std::filesystem::create_directory(inbound);
+    BbsOptions options;
+    options.Directory = directory;
+    options.DropFile = DoorDropFile(2, options.SocketFd);
+    options.Args = {"--door32", "DOOR32.SYS", "--inbound", inbound, "--log", "door.log",
+                    "--flag", directory + "/fidoin.now"};
     BbsClient door;
     ASSERT_TRUE(door.Start(options)) << door.Error();
     ASSERT_TRUE(door.WaitUntil([&] { return IntroPromptShown(door); }, Timeout)) << DescribeScreen(door);
@@ -597,6 +673,7 @@ TEST_F(NetmailE2e, TheDoorDropsTheApplicationInTheTossersInbound) {
     std::cout << "[ modes    ] " << LsLine(inbound + "/" + packets[0]);
     EXPECT_EQ(packets[0].size(), 12u);
     EXPECT_EQ(packets[0].substr(8), ".pkt");
+    EXPECT_TRUE(Exists(directory + "/fidoin.now"));
     std::string log = FileBytes(directory + "/door.log");
     std::string endLine = log.substr(log.rfind("end: status 0 ("));
     EXPECT_NE(endLine.find(", record 42, netmail to Zarin in " + inbound + ": " + packets[0]), std::string::npos)

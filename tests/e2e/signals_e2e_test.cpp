@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "vornapp_session.h"
@@ -51,6 +52,50 @@ TEST(SignalsE2e, HangUpEndsTheProgram) {
     ExitResult end = term.WaitForExit(Timeout);
     ASSERT_FALSE(end.TimedOut) << "still running after the hang-up";
     EXPECT_TRUE(EndedBy(end, SIGHUP)) << "exit " << end.Code << ", signal " << end.Signal;
+}
+
+// The hub's screen ends the same ways: each signal, Ctrl-C typed and the
+// hang-up, with the terminal in its usual modes.
+TEST(SignalsE2e, TheHubsScreenEndsAsTheMenuDoes) {
+    enum Way { Signal, CtrlC, HangUp };
+    struct Case {
+        const char* What;
+        Way How;
+        int Number;
+    } const cases[] = {
+        {"SIGTERM", Signal, SIGTERM}, {"SIGHUP", Signal, SIGHUP}, {"SIGINT", Signal, SIGINT},
+        {"Ctrl-C", CtrlC, 0},         {"hang-up", HangUp, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string directory = MakeTempDirectory();
+        ASSERT_FALSE(directory.empty());
+        std::filesystem::create_directories(directory + "/netmail");
+        PtyOptions options = VornappOptions(80, 25, directory);
+        options.Args = {"--hub", "--netmail", directory + "/netmail", "--segment", directory + "/net.001",
+                        "--binkd-nodes", directory + "/nodes.cfg", "--outbound", directory};
+        PtyTerminal term;
+        ASSERT_TRUE(term.Start(options)) << term.Error();
+        ASSERT_TRUE(term.WaitForText("No application has arrived yet.", Timeout)) << DescribeScreen(term);
+        if (c.How == Signal) term.SendSignal(c.Number);
+        if (c.How == CtrlC) term.Send("\x03");
+        if (c.How == HangUp) term.CloseMaster();
+        ExitResult end = term.WaitForExit(Timeout);
+        ASSERT_FALSE(end.TimedOut) << DescribeScreen(term);
+        if (c.How == HangUp) {
+            EXPECT_TRUE(EndedBy(end, SIGHUP)) << "exit " << end.Code << ", signal " << end.Signal;
+            continue;
+        }
+        if (c.Number == SIGTERM || c.Number == SIGHUP) {
+            EXPECT_TRUE(EndedBy(end, c.Number)) << "exit " << end.Code << ", signal " << end.Signal;
+        } else {
+            EXPECT_TRUE(end.Exited && end.Code == 255) << "exit " << end.Code << ", signal " << end.Signal;
+        }
+        termios modes = term.Modes();
+        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+        EXPECT_NE(modes.c_oflag & OPOST, 0u);
+        EXPECT_EQ(std::filesystem::exists(directory + "/net.001"), false);
+    }
 }
 
 }  // namespace

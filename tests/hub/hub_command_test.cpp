@@ -16,6 +16,7 @@
 #include "appfile/nodelist.h"
 #include "hub/session_password.h"
 #include "hub_folders.h"
+#include "jam_bytes.h"
 #include "netmail/outbound.h"
 
 namespace {
@@ -30,6 +31,48 @@ TEST_F(HubCommandTest, ListsTheRequestsNewestFirst) {
                            "\tDoor Side\tDee Sampleton\tnew\n"
                            "77:3640/9999 6e1f2a3b\t2027-01-04 09:15\tThe Quiet Harbor\tAlex Sampleton\tnew\n");
     EXPECT_EQ(run.Err, "vornapp: left out " + In("netmail/4.msg") + ": too short for a stored message (5 bytes)\n");
+}
+
+// A JAM base beside the folder: its requests listed with the rest, the
+// same message in both listed once, another subject and a deleted request
+// left out, and one without a MSGID named by its number.
+TEST_F(HubCommandTest, AJamBaseIsListedBesideTheFolder) {
+    std::string texts;
+    auto text = [&](const std::string& letter) {
+        const uint32_t at = static_cast<uint32_t>(texts.size());
+        for (char ch : letter)
+            if (ch != '\n') texts += ch;
+        return std::pair<uint32_t, uint32_t>(at, static_cast<uint32_t>(texts.size()) - at);
+    };
+    auto fields = [](const std::string& from, const std::string& subject, const std::string& msgid) {
+        std::string f = JamSubfield(2, from) + JamSubfield(3, "Zarin") + JamSubfield(6, subject) +
+                        JamSubfield(0, "77:3640/9999") + JamSubfield(1, "77:3640/1");
+        return msgid.empty() ? f : f + JamSubfield(4, msgid);
+    };
+    const auto alex = text(Letter(Applicant("The Quiet Harbor", "Alex")));
+    const auto eve = text(Letter(Applicant("Eve's Place", "Eve")));
+    const std::string request = "Vorn Net node number request";
+    std::filesystem::create_directory(In("jam"));
+    PutFile(In("jam/netmail.jhr"),
+            JamBaseHeader() + JamHeader(1, 0, alex.first, alex.second,
+                                        fields("Alex Sampleton", request, "77:3640/9999 6e1f2a3b")) +
+                JamHeader(2, 0, eve.first, eve.second, fields("Eve Sampleton", request, "")) +
+                JamHeader(3, 0, eve.first, eve.second, fields("Eve Sampleton", "Hello", "77:3640/9999 00000003")) +
+                JamHeader(4, JamDeleted, eve.first, eve.second, fields("Eve Sampleton", request, "77:3640/9999 4")));
+    PutFile(In("jam/netmail.jdt"), texts);
+    command.List = true;
+    command.Sources.Jam = In("jam/netmail");
+    Outcome run = Do(command);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "msg:3.msg\t2027-01-05 10:00\t(not a vornapp letter)\tCy Plain\tnew\n"
+                       "jam:2\t2027-01-04 09:27\tEve's Place\tEve Sampleton\tnew\n"
+                       "77:3640/9999 6e1f2a3b\t2027-01-04 09:15\tThe Quiet Harbor\tAlex Sampleton\tnew\n");
+    command.List = false;
+    Outcome assign = Assign("jam:2", "6");
+    EXPECT_EQ(assign.Status, 0) << assign.Err;
+    command.List = true;
+    EXPECT_NE(FileText(In("nodelist/vornnet.seg")).find(",6,Eve's_Place,Millbrook_TX,Eve_Sampleton,"), std::string::npos);
+    EXPECT_NE(Do(command).Out.find("jam:2\t2027-01-04 09:27\tEve's Place\tEve Sampleton\tnode 6\n"), std::string::npos);
 }
 
 TEST_F(HubCommandTest, AnAssignmentWritesEveryFileAndTheHeldReply) {
@@ -146,17 +189,25 @@ TEST_F(HubCommandTest, AMissingFolderIsRefusedBeforeAnythingIsRead) {
         HubCommand Command;
         std::string Said;
     };
-    HubCommand netmail = command, door = command, outbound = command;
+    HubCommand netmail = command, door = command, outbound = command, jam = command, jamFolder = command;
     netmail.List = true;
     netmail.Sources.Netmail = In("missing");
     door.List = true;
     door.Sources.DoorDir = In("missing");
     outbound.Assign = true;
     outbound.Files.Outbound = In("missing");
+    jam.List = true;
+    jam.Sources.Jam = In("missing");
+    // A folder where the base's files would be is no base.
+    std::filesystem::create_directories(In("base.jhr"));
+    jamFolder.List = true;
+    jamFolder.Sources.Jam = In("base");
     const Case cases[] = {
         {"netmail", netmail, "vornapp: --netmail '" + In("missing") + "' will not do: "},
         {"door", door, "vornapp: --door-dir '" + In("missing") + "' will not do: "},
         {"outbound", outbound, "vornapp: --outbound '" + In("missing") + "' will not do: "},
+        {"jam", jam, "vornapp: --jam '" + In("missing") + "' will not do: " + In("missing") + ".jhr: "},
+        {"jam folder", jamFolder, "vornapp: --jam '" + In("base") + "' will not do: " + In("base") + ".jhr is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -95,6 +95,24 @@ TEST_F(HubScreenTest, AssignedFromTheApplicationsPage) {
     EXPECT_EQ(ScreenRowTrimmed(12), "  R    read the application again");
 }
 
+// Put in the reply at the sysop's word: the page says who else can read it.
+TEST_F(HubScreenTest, APasswordPutInTheReplySaysWhoCouldReadIt) {
+    ASSERT_TRUE(RunUntilWaiting(Down + "\r" + "a" + "5\r" + "\r"));
+    EXPECT_EQ(ScreenRowTrimmed(17), "  Put the password in the reply? Y/N (N):");
+    EXPECT_EQ(ScreenRowTrimmed(18), "  Anyone who polls the hub as 77:3640/9999 can read held mail, and the password");
+    EXPECT_EQ(ScreenRowTrimmed(19), "  in it.");
+    HeadlessReset();
+    ASSERT_TRUE(RunUntilWaiting(Down + "\r" + "a" + "5\r" + "\r" + "y"));
+    const std::string password = ScreenRowText(12).substr(20, 8);
+    EXPECT_EQ(password.find_first_not_of(PasswordAlphabet), std::string::npos) << ScreenDump();
+    EXPECT_EQ(ScreenRowTrimmed(13), "  It is in the reply: anyone who polls the hub as the temporary address");
+    EXPECT_EQ(ScreenRowTrimmed(14), "  77:3640/9999 before the applicant can read the held reply, and the password in");
+    EXPECT_EQ(ScreenRowTrimmed(15), "  it.");
+    const std::string hut = FileText(In("outbound/0e38270f.hut"));
+    EXPECT_NE(hut.find("Your session password is " + password + ".\r"), std::string::npos);
+    EXPECT_NE(hut.find("  node 77:3640/1@vornnet <the hub's host> " + password + "\r"), std::string::npos);
+}
+
 TEST_F(HubScreenTest, ARefusedNumberSaysWhyAndTouchesNothing) {
     const auto before = Files();
     ASSERT_TRUE(RunUntilWaiting(Down + "\r" + "a" + "7\r" + "\r" + "n"));

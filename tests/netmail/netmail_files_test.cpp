@@ -226,13 +226,13 @@ TEST_F(NetmailFiles, StoppedRunsTemporariesGoAndNothingElse) {
     const long gone = GoneProcess();
     const std::string g = std::to_string(gone);
     const std::string alive = std::to_string(static_cast<long>(getppid()));
-    const std::set<std::string> stopped = {
+    std::set<std::string> stopped = {
         "0e380001.vornapp-" + g + ".tmp",
         "vornapp-" + g + "-6769abcd.tmp",
         ".vornapp-check-" + g + ".tmp",
         "0e380001.bsy.vornapp-" + g + ".tmp",
     };
-    const std::set<std::string> kept = {
+    std::set<std::string> kept = {
         "0e380001.vornapp-" + alive + ".tmp",  // its process runs
         "vornapp-" + alive + "-6769abcd.tmp",
         "0e380001.tmp",                        // not a name of this program's
@@ -244,6 +244,12 @@ TEST_F(NetmailFiles, StoppedRunsTemporariesGoAndNothingElse) {
     };
     for (const std::string& name : stopped) Write(In(name), "x");
     for (const std::string& name : kept) Write(In(name), "x");
+    // The .bsy a stopped run made goes; a live run's and binkd's stay.
+    Write(In("0e380003.bsy"), BusyMark(gone));
+    stopped.insert("0e380003.bsy");
+    Write(In("0e380004.bsy"), BusyMark(static_cast<long>(getppid())));
+    Write(In("0e380005.bsy"), "binkd " + g + "\n");
+    kept.insert({"0e380004.bsy", "0e380005.bsy"});
     for (const std::string& name : Names()) MakeOld(In(name));
     // A stopped run's file of a moment ago: perhaps another namespace's live one.
     const std::string young = "0e380002.vornapp-" + g + ".tmp";
