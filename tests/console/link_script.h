@@ -43,6 +43,9 @@ struct LinkScript {
     // How late a wait that sleeps wakes, given the count of waits so far
     // (the system's wake-ups); unset: on the dot.
     std::function<int64_t(int wait)> WakesLateUs;
+    // Every look at the link's clock finds it this much later (0: the
+    // clock stands still between waits).
+    int64_t ClockMovesUs = 0;
 
     // Called with every chunk the link takes, as it takes it.
     std::function<void(const std::string&)> OnWrite;
@@ -177,7 +180,11 @@ inline unsigned Wait(int64_t deadlineUs, bool wantInput, bool wantRoom) {
     return woke;
 }
 
-inline int64_t NowUs() { return HeadlessNowUs(); }
+inline int64_t NowUs() {
+    // A real clock moves on between two looks at it.
+    if (ActiveScript->ClockMovesUs > 0) HeadlessAdvanceTo(HeadlessNowUs() + ActiveScript->ClockMovesUs);
+    return HeadlessNowUs();
+}
 inline LinkSignals TakeSignals() { return {}; }
 inline void PrepareEmergencyRestore(std::string_view) {}
 [[noreturn]] inline void Exit(int status) { throw ProgramEnded{status}; }

@@ -7,6 +7,7 @@
 // when the caller has it, typed ahead or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,9 +41,12 @@ struct SlowRun {
 };
 
 // Enter at the intro's prompt at enterUs; Quit chosen from the menu at
-// quitUs (right after Enter: typed ahead).
-SlowRun RunSlowCaller(int64_t showsBytesPerSecond, int64_t enterUs, int64_t quitUs) {
+// quitUs (right after Enter: typed ahead). With realClock the clock moves
+// on between two looks at it, as a real one does: a question sent on an
+// answer goes out just after the answer came, never at the same instant.
+SlowRun RunSlowCaller(int64_t showsBytesPerSecond, int64_t enterUs, int64_t quitUs, bool realClock) {
     LinkScript script;
+    if (realClock) script.ClockMovesUs = 1;
     ModelTerminal caller;
     ModelReset(caller, WrapRule::AtOnce);
     caller.Cterm = true;
@@ -100,13 +104,18 @@ TEST(SlowTerminal, TheFadeTheMenuTheChirpsAndTheHoldKeepTheCallersTime) {
         const char* Name;
         int64_t ShowsBytesPerSecond;
         bool TypedAhead;
+        bool RealClock;
     };
     const Case cases[] = {
-        {"fast", 0, false},
-        {"9600 bit/s", 960, false},
-        {"2400 bit/s", 240, false},
-        {"9600 bit/s, Quit typed ahead", 960, true},
-        {"2400 bit/s, Quit typed ahead", 240, true},
+        {"fast", 0, false, false},
+        {"9600 bit/s", 960, false, false},
+        {"2400 bit/s", 240, false, false},
+        {"9600 bit/s, Quit typed ahead", 960, true, false},
+        {"2400 bit/s, Quit typed ahead", 240, true, false},
+        {"fast, a clock that moves", 0, false, true},
+        {"9600 bit/s, a clock that moves", 960, false, true},
+        {"2400 bit/s, a clock that moves", 240, false, true},
+        {"9600 bit/s, typed ahead, a clock that moves", 960, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -114,9 +123,16 @@ TEST(SlowTerminal, TheFadeTheMenuTheChirpsAndTheHoldKeepTheCallersTime) {
         // menu is complete, or at once.
         const int64_t enterUs = 20000000;
         const int64_t quitUs = c.TypedAhead ? enterUs + 200000 : enterUs + 20000000;
-        SlowRun run = RunSlowCaller(c.ShowsBytesPerSecond, enterUs, quitUs);
+        SlowRun run = RunSlowCaller(c.ShowsBytesPerSecond, enterUs, quitUs, c.RealClock);
         EXPECT_EQ(run.Status, 0);
         ASSERT_EQ(run.Chirps.size(), 12u) << "every chirp heard";
+        // As one tune: none held back behind a screen the terminal still
+        // had to show (the chirps come 131 ms apart, a little more where
+        // the line carries their bytes slower than they play).
+        int64_t longestGapUs = 0;
+        for (size_t i = 1; i < run.Chirps.size(); ++i)
+            longestGapUs = std::max(longestGapUs, run.Chirps[i].OnUs - run.Chirps[i - 1].OnUs);
+        EXPECT_LE(longestGapUs, 300000) << "a chirp apart from the others";
         const int64_t lastChirpEndUs = run.Chirps.back().OnUs + run.Chirps.back().LengthUs;
         const int64_t heldUs = run.EndedUs - lastChirpEndUs;
         EXPECT_GE(heldUs, HoldUs) << "the hold after the last chirp the caller heard";
@@ -128,7 +144,7 @@ TEST(SlowTerminal, TheFadeTheMenuTheChirpsAndTheHoldKeepTheCallersTime) {
             EXPECT_LE(run.MenuShownUs - enterUs, static_cast<int64_t>(run.MenuBytes) * 1000000 / rate + 1500000)
                 << run.MenuBytes << " bytes of the menu";
         }
-        std::printf("%-30s black %.3f s, menu %.3f s (%zu bytes), hold after the last chirp %.3f s\n", c.Name,
+        std::printf("%-38s black %.3f s, menu %.3f s (%zu bytes), hold after the last chirp %.3f s\n", c.Name,
                     Seconds(run.BlackShownUs - enterUs), Seconds(run.MenuShownUs - enterUs), run.MenuBytes,
                     Seconds(heldUs));
     }

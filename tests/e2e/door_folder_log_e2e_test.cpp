@@ -89,27 +89,33 @@ protected:
     BbsClient client;
 };
 
-// However the door ends without a save, the caller's folder does not stay.
+// However the door ends without a save, the caller's folder does not stay,
+// and the log's end line says how it ended.
 TEST_F(DoorFolder, ACallerWhoSavedNothingLeavesNoFolder) {
+    const std::string quit = "\033[B\033[B\033[B\033[B\033[B\r";
     const struct {
         const char* Why;
         int Minutes;
         const char* MinuteMs;
         std::vector<std::string> Args;
         bool HangUp;
+        std::string Keys;  // at the main menu
         int Status;
+        const char* How;
     } cases[] = {
-        {"Escape at the main menu", 60, nullptr, {}, false, 0},
-        {"a hang-up at the main menu", 60, nullptr, {}, true, 129},
-        {"the caller's time", 1, "1500", {}, false, 0},
-        {"no key for the idle limit", 60, "1500", {"--door32", "DOOR32.SYS", "--idle-minutes", "1"}, false, 0},
+        {"Escape at the main menu", 60, nullptr, {}, false, "\033", 0, "escape"},
+        {"Quit from the main menu", 60, nullptr, {}, false, quit, 0, "quit"},
+        {"a hang-up at the main menu", 60, nullptr, {}, true, "", 129, "hang-up"},
+        {"the caller's time", 1, "1500", {}, false, "", 0, "time up"},
+        {"no key for the idle limit", 60, "1500", {"--idle-minutes", "1"}, false, "", 0, "idle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Why);
         BbsOptions o = options;
         o.Directory = MakeTempDirectory();
         o.DropFile = DoorDropFile(2, o.SocketFd, "42", c.Minutes);
-        o.Args = c.Args;
+        o.Args = {"--door32", "DOOR32.SYS", "--log", "door.log"};
+        o.Args.insert(o.Args.end(), c.Args.begin(), c.Args.end());
         if (c.MinuteMs != nullptr) o.Env = {{"VORNAPP_TEST_MINUTE_MS", c.MinuteMs}};
         BbsClient door;
         ASSERT_TRUE(door.Start(o)) << door.Error();
@@ -121,12 +127,16 @@ TEST_F(DoorFolder, ACallerWhoSavedNothingLeavesNoFolder) {
             if (c.HangUp)
                 door.CloseLink();
             else
-                door.Send("\033");
+                door.Send(c.Keys);
         }
         ExitResult end = door.WaitForExit(Timeout);
         ASSERT_FALSE(end.TimedOut);
         EXPECT_EQ(end.Code, c.Status);
         EXPECT_FALSE(Exists(o.Directory + "/42")) << "an empty folder was left";
+        std::vector<std::string> log = LogLines(o.Directory + "/door.log");
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_TRUE(LogLineIs(log[1], "end: status " + std::to_string(c.Status) + " (" + c.How + "), node 1, record 42"))
+            << log[1];
     }
 }
 

@@ -20,6 +20,10 @@ void Change(int hz) {
     // A tune that begins after the last has played (as sent) is a new one:
     // the strings of the last are of no more account.
     bool newTune = follower.QueueEndUs < LinkNowUs();
+    // A tune is played on the screen the program shows as it begins: that
+    // screen goes first, even to a terminal that is behind, so that the
+    // tune does not overtake it and sound apart from it.
+    if (newTune) LinkPresentFrame(true);
     std::string music = AnsiToneChange(follower, hz, ProgramTimeUs(), LinkNowUs());
     if (music.empty()) return;
     LinkSend(music);

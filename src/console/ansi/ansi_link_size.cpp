@@ -130,13 +130,17 @@ int64_t AnswerDueUs(const Question& q) {
     return q.SentUs + (wait < GiveUpUs ? wait : GiveUpUs);
 }
 
-// An answer to `q` came now: the terminal's pace, where it showed the
-// bytes between its last answer and this one all that time (they had all
-// been sent before the last answer came).
+// An answer to `q` came now: the terminal's pace, from the bytes it showed
+// since its last answer and the time it took. A question sent by the time
+// of that answer, or just after it (on it), had its bytes waiting there:
+// the terminal showed them all the time since. One sent later came after
+// a frame to a terminal that had shown everything: it took the time since
+// the frame went out (just before its question) less the link's own lag.
 void NotePace(const Question& q, int64_t nowUs) {
-    if (lastAnswerUs < 0 || q.SentUs > lastAnswerUs || q.After < answeredUpTo + AskAfterBytes) return;
-    if (nowUs - lastAnswerUs <= LateUs) return;  // not slow enough to tell
-    double sample = static_cast<double>(q.After - answeredUpTo) * 1e6 / static_cast<double>(nowUs - lastAnswerUs);
+    if (lastAnswerUs < 0 || q.After < answeredUpTo + AskAfterBytes) return;
+    int64_t fromUs = q.SentUs <= lastAnswerUs + LateUs ? lastAnswerUs : q.SentUs + QuickestLag();
+    if (nowUs - fromUs <= LateUs) return;  // not slow enough to tell
+    double sample = static_cast<double>(q.After - answeredUpTo) * 1e6 / static_cast<double>(nowUs - fromUs);
     showRate = showRate <= 0 ? sample : showRate * 0.5 + sample * 0.5;
 }
 
