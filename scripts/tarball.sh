@@ -32,12 +32,17 @@ Pack() {
      --mode='u=rwX,go=rX' --transform="s|^\.|$name|" .) | gzip -9 -n >"$out.new"
 }
 
+# Only this folder's own repository counts: a release tree unpacked inside
+# some other repository (a home folder kept in git) is still a release tree.
 in_git=no
 if [ -e .git ]; then
   command -v git >/dev/null ||
     { echo "dist: this is a git checkout, but git is not installed: install git (apt-get install git) to make the release of its last commit" >&2; exit 1; }
-  git rev-parse --verify -q HEAD >/dev/null 2>&1 && in_git=yes
-elif command -v git >/dev/null && git rev-parse --verify -q HEAD >/dev/null 2>&1; then
+  # (No commit yet, or a checkout of another user's that git will not read.)
+  if ! why=$(git rev-parse --verify HEAD 2>&1 >/dev/null); then
+    echo "dist: git cannot read this checkout's last commit: $(grep -m 1 . <<<"$why")" >&2
+    exit 1
+  fi
   in_git=yes
 fi
 if [ $in_git = yes ]; then
