@@ -103,20 +103,23 @@ TEST_F(NetmailE2e, ModesAndOwnersAreKept) {
     ASSERT_TRUE(judges.Poll(why)) << why;
     EXPECT_FALSE(Exists(OutFile()));
 
-    // A new .out, in a set-group-ID outbound and in a plain one.
+    // A new .out, in a set-group-ID outbound and in a plain one. (The
+    // command is built piece by piece: GCC 12 warns falsely of overlapping
+    // copies in the one long sum.)
+    std::string queue = "'";
+    queue += VornappPath();
+    queue += "' --outbound '";
+    queue += judges.Outbound();
+    queue += "' --queue '";
+    queue += directory;
+    queue += "/Alex.APP' 2>/dev/null";
     ASSERT_EQ(chmod(judges.Outbound().c_str(), 02775), 0);
-    ASSERT_EQ(std::system(("'" + VornappPath() + "' --outbound '" + judges.Outbound() + "' --queue '" + directory +
-                           "/Alex.APP' 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(std::system(queue.c_str()), 0);
     ASSERT_EQ(stat(OutFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0660u & ~CurrentUmask());
     ASSERT_TRUE(judges.Poll(why)) << why;
     ASSERT_EQ(chmod(judges.Outbound().c_str(), 0755), 0);
-    ASSERT_EQ(std::system(("'" + VornappPath() + "' --outbound '" + judges.Outbound() + "' --queue '" + directory +
-                           "/Alex.APP' 2>/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(std::system(queue.c_str()), 0);
     ASSERT_EQ(stat(OutFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u & ~CurrentUmask());
     std::cout << "[ modes    ] " << LsLine(OutFile());
