@@ -12,259 +12,16 @@
 // terminal's own colours.
 #include "console/terminal/terminal_writer.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <bit>
-#include <functional>
-#include <unordered_map>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
-#include "console/cp437.h"
+#include "console/terminal/terminal_pen.h"
 
 namespace {
 
 constexpr uint32_t AllRows = (1u << ScreenRows) - 1;
-
-}  // namespace
-
-std::string CapabilityText(const char* capability) {
-    std::string text;
-    if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return text;
-    for (const char* p = capability; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
-                continue;
-            }
-        }
-        text += *p;
-    }
-    return text;
-}
-
-namespace {
-
-std::string Plain(const char* capability) { return CapabilityText(capability); }
-
-const char* Parametric(const char* capability) {
-    return capability == nullptr || capability == reinterpret_cast<const char*>(-1) ? nullptr : capability;
-}
-
-}  // namespace
-
-struct TermExpansions {
-    struct Key {
-        const char* Capability;
-        int A, B;
-        bool operator==(const Key&) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key& key) const {
-            return std::hash<const void*>()(key.Capability) ^ (static_cast<size_t>(key.A) * 1000003u) ^
-                   (static_cast<size_t>(key.B) * 7919u);
-        }
-    };
-    std::unordered_map<Key, std::string, Hash> Texts;
-};
-
-namespace {
-
-// A capability with one or two parameters, without its padding.
-const std::string& Expand(const TermCaps& caps, const char* capability, int a, int b = -1) {
-    if (!caps.Expanded) {
-        static std::string text;
-        text = Plain(b < 0 ? tiparm(capability, a) : tiparm(capability, a, b));
-        return text;
-    }
-    TermExpansions& made = *caps.Expanded;
-    // A window of any size makes only so many.
-    if (made.Texts.size() > 20000) made.Texts.clear();
-    auto [at, added] = made.Texts.try_emplace(TermExpansions::Key{capability, a, b});
-    if (added) at->second = Plain(b < 0 ? tiparm(capability, a) : tiparm(capability, a, b));
-    return at->second;
-}
-
-bool IsBlank(const TermCell& cell) { return cell.Glyph == U' '; }
-
-// A shown cell not known (glyph 0) matches nothing. A blank counts with its
-// whole rendition, the foreground too, as the library drew it: what the
-// terminal holds for each cell stays as it was.
-bool Matches(const TermCell& shown, const TermCell& target) { return shown.Glyph != 0 && shown == target; }
-
-void AppendGlyph(const TermCaps& caps, char32_t glyph, std::string& out) {
-    if (glyph < 0x80)
-        out += static_cast<char>(glyph);
-    else if (caps.Utf8)
-        AppendUtf8(out, glyph);
-    else
-        out += '?';
-}
-
-size_t GlyphBytes(const TermCaps& caps, char32_t glyph) {
-    if (glyph < 0x80 || !caps.Utf8) return 1;
-    return glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
-}
-
-// ---------------------------------------------------------------------------
-// Renditions.
-
-int OldColour(int colour) {
-    // setf/setb number blue 1 and red 4, as the PC does.
-    if (colour >= 8) return colour;
-    return (colour & 2) | ((colour & 1) << 2) | ((colour & 4) >> 2);
-}
-
-void AppendColours(const TermCaps& caps, int fg, int bg, std::string& out) {
-    if (fg >= 0 && caps.Foreground != nullptr) out += Expand(caps, caps.Foreground, caps.ForegroundIsOld ? OldColour(fg) : fg);
-    if (bg >= 0 && caps.Background != nullptr) out += Expand(caps, caps.Background, caps.ForegroundIsOld ? OldColour(bg) : bg);
-}
-
-// From the terminal's default rendition: a reset, then what `to` adds.
-std::string ByReset(const TermCaps& caps, const TermPen& pen, const TermLook& to) {
-    std::string text = caps.Reset;
-    if (pen.LookKnown && (pen.Look.Flags & LookLineDrawing) && caps.Reset.find(caps.LineDrawingOff) == std::string::npos)
-        text += caps.LineDrawingOff;
-    if (to.Flags & LookBold) text += caps.Bold;
-    if (to.Flags & LookReverse) text += caps.Reverse;
-    if (to.Flags & LookLineDrawing) text += caps.LineDrawingOn;
-    AppendColours(caps, to.Fg, to.Bg, text);
-    return JoinSgr(text);
-}
-
-// From the current rendition without a reset; false where none exists
-// (an attribute must go off, or the default colours come back without a
-// capability for them).
-bool ByChange(const TermCaps& caps, const TermLook& from, const TermLook& to, std::string& text) {
-    uint8_t off = from.Flags & ~to.Flags & (LookBold | LookReverse);
-    if (off != 0) return false;
-    bool toDefault = (to.Fg < 0 && from.Fg >= 0) || (to.Bg < 0 && from.Bg >= 0);
-    if (toDefault && caps.DefaultColours.empty()) return false;
-    if ((from.Flags & LookLineDrawing) && !(to.Flags & LookLineDrawing)) text += caps.LineDrawingOff;
-    if (!(from.Flags & LookLineDrawing) && (to.Flags & LookLineDrawing)) text += caps.LineDrawingOn;
-    if ((to.Flags & LookBold) && !(from.Flags & LookBold)) text += caps.Bold;
-    if ((to.Flags & LookReverse) && !(from.Flags & LookReverse)) text += caps.Reverse;
-    if (toDefault) {
-        text += caps.DefaultColours;
-        AppendColours(caps, to.Fg, to.Bg, text);
-    } else {
-        AppendColours(caps, to.Fg != from.Fg ? to.Fg : -1, to.Bg != from.Bg ? to.Bg : -1, text);
-    }
-    text = JoinSgr(text);
-    return true;
-}
-
-void SetLook(const TermCaps& caps, TermPen& pen, const TermLook& to, std::string& out) {
-    if (pen.LookKnown && pen.Look == to) return;
-    std::string reset = ByReset(caps, pen, to);
-    std::string change;
-    if (pen.LookKnown && ByChange(caps, pen.Look, to, change) && change.size() <= reset.size())
-        out += change;
-    else
-        out += reset;
-    pen.Look = to;
-    pen.LookKnown = true;
-}
-
-// ---------------------------------------------------------------------------
-// Cursor moves.
-
-std::string Repeated(const std::string& step, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) text += step;
-    return text;
-}
-
-void TakeShorter(std::string& best, bool& have, std::string candidate) {
-    if (!have || candidate.size() < best.size()) {
-        best = std::move(candidate);
-        have = true;
-    }
-}
-
-// Whether the cells from..to-1 of the row can be written again as they are
-// to move the cursor right: each already shows what it should, in exactly
-// the current rendition.
-bool CanRewrite(const TermPen& pen, const TermCell* shown, const TermCell* target, int from, int to) {
-    if (!pen.LookKnown) return false;
-    for (int column = from; column < to; ++column) {
-        const TermCell& cell = shown[column - 1];
-        if (!Matches(cell, target[column - 1]) || cell.Look != pen.Look || cell.Glyph < 0x20 || cell.Glyph == 0x7F)
-            return false;
-    }
-    return true;
-}
-
-// From column `from` to `to` on a row whose cells are `shown` (target
-// `target`); `have` false when the terminal offers no way.
-bool HorizontalMove(const TermCaps& caps, const TermPen& pen, const TermCell* shown, const TermCell* target, int from,
-                    int to, std::string& best) {
-    best.clear();
-    if (to == from) return true;
-    bool have = false;
-    if (caps.Column != nullptr) TakeShorter(best, have, Expand(caps, caps.Column, to - 1));
-    if (to > from) {
-        int n = to - from;
-        if (caps.Right != nullptr && (n > 1 || caps.Right1.empty())) TakeShorter(best, have, Expand(caps, caps.Right, n));
-        if (!caps.Right1.empty() && caps.Right1.size() * static_cast<size_t>(n) < (have ? best.size() : SIZE_MAX))
-            TakeShorter(best, have, Repeated(caps.Right1, n));
-        size_t rewrite = 0;
-        for (int column = from; column < to; ++column) rewrite += GlyphBytes(caps, shown[column - 1].Glyph);
-        if ((!have || rewrite < best.size()) && CanRewrite(pen, shown, target, from, to)) {
-            std::string text;
-            for (int column = from; column < to; ++column) AppendGlyph(caps, shown[column - 1].Glyph, text);
-            TakeShorter(best, have, std::move(text));
-        }
-        return have;
-    }
-    int n = from - to;
-    if (caps.Left != nullptr && (n > 1 || caps.Left1.empty())) TakeShorter(best, have, Expand(caps, caps.Left, n));
-    if (!caps.Left1.empty() && caps.Left1.size() * static_cast<size_t>(n) < (have ? best.size() : SIZE_MAX))
-        TakeShorter(best, have, Repeated(caps.Left1, n));
-    if (!caps.CarriageReturn.empty() && (!have || caps.CarriageReturn.size() < best.size())) {
-        std::string rest;
-        if (HorizontalMove(caps, pen, shown, target, 1, to, rest)) TakeShorter(best, have, caps.CarriageReturn + rest);
-    }
-    return have;
-}
-
-bool VerticalMove(const TermCaps& caps, int from, int to, std::string& best) {
-    best.clear();
-    if (to == from) return true;
-    bool have = false;
-    if (caps.Row != nullptr) TakeShorter(best, have, Expand(caps, caps.Row, to - 1));
-    int n = to > from ? to - from : from - to;
-    const std::string& step = to > from ? caps.Down1 : caps.Up1;
-    const char* steps = to > from ? caps.Down : caps.Up;
-    if (steps != nullptr && (n > 1 || step.empty())) TakeShorter(best, have, Expand(caps, steps, n));
-    if (!step.empty()) TakeShorter(best, have, Repeated(step, n));
-    return have;
-}
-
-// Moves the cursor to (column, row) by the shortest way.
-void MoveTo(const TermCaps& caps, TermPen& pen, TermShown& shown, const TermScreen& target, int column, int row,
-            std::string& out) {
-    if (pen.CursorKnown && pen.CursorColumn == column && pen.CursorRow == row) return;
-    if (!caps.MoveInAttributes && pen.LookKnown && (pen.Look.Flags & (LookBold | LookReverse))) {
-        out += caps.Reset;
-        pen.Look = TermLook{};
-    }
-    std::string best = Expand(caps, caps.Move, row - 1, column - 1);
-    if (column == 1 && row == 1 && !caps.Home.empty() && caps.Home.size() < best.size()) best = caps.Home;
-    if (pen.CursorKnown) {
-        std::string vertical, horizontal;
-        if (VerticalMove(caps, pen.CursorRow, row, vertical) &&
-            vertical.size() < best.size() &&
-            HorizontalMove(caps, pen, shown.Cells[row - 1], target[row - 1], pen.CursorColumn, column, horizontal) &&
-            vertical.size() + horizontal.size() < best.size())
-            best = vertical + horizontal;
-    }
-    out += best;
-    pen.CursorColumn = column;
-    pen.CursorRow = row;
-    pen.CursorKnown = true;
-}
 
 // ---------------------------------------------------------------------------
 // Cells and rows.
@@ -315,10 +72,10 @@ void WriteCell(const Writer& w, TermShown& s, int column, int row, std::string& 
         s.Cells[row - 1][column - 1] = want;
         return;
     }
-    MoveTo(w.Caps, s.Pen, s, w.Target, column, row, out);
-    SetLook(w.Caps, s.Pen, look, out);
+    TermMoveTo(w.Caps, s.Pen, s, w.Target, column, row, out);
+    TermSetLook(w.Caps, s.Pen, look, out);
     if (scrolls) out += w.Caps.MarginOff;
-    AppendGlyph(w.Caps, want.Glyph, out);
+    TermAppendGlyph(w.Caps, want.Glyph, out);
     if (scrolls) out += w.Caps.MarginOn;
     s.Cells[row - 1][column - 1] = TermCell{want.Glyph, look};
     if (column < w.Window.Columns && want.Glyph >= 0x20 && want.Glyph != 0x7F)
@@ -329,8 +86,8 @@ void WriteCell(const Writer& w, TermShown& s, int column, int row, std::string& 
 
 // EL from `column`: the rest of the row blank in `look`.
 void EraseTail(const Writer& w, TermShown& s, int column, int row, const TermLook& look, std::string& out) {
-    MoveTo(w.Caps, s.Pen, s, w.Target, column, row, out);
-    SetLook(w.Caps, s.Pen, look, out);
+    TermMoveTo(w.Caps, s.Pen, s, w.Target, column, row, out);
+    TermSetLook(w.Caps, s.Pen, look, out);
     out += w.Caps.EraseToEnd;
     for (int c = column; c <= w.Seen.Columns; ++c) s.Cells[row - 1][c - 1] = TermCell{U' ', s.Pen.Look};
 }
@@ -343,9 +100,9 @@ int BlankTailStart(const Writer& w, int row, TermLook& look) {
     const TermCell* cells = w.Target[row - 1];
     int last = w.Seen.Columns;
     const TermCell& end = cells[last - 1];
-    if (!IsBlank(end) || !Erasable(w.Caps, w.Window, end.Look)) return last + 1;
+    if (!TermIsBlank(end) || !Erasable(w.Caps, w.Window, end.Look)) return last + 1;
     auto sameBlank = [&](const TermCell& cell) {
-        return IsBlank(cell) && cell.Look.Bg == end.Look.Bg && !(cell.Look.Flags & LookReverse);
+        return TermIsBlank(cell) && cell.Look.Bg == end.Look.Bg && !(cell.Look.Flags & LookReverse);
     };
     int column = last;
     while (column > 1 && sameBlank(cells[column - 2])) --column;
@@ -368,7 +125,7 @@ int BlankTailStart(const Writer& w, int row, TermLook& look) {
 
 void WriteCellsFrom(const Writer& w, TermShown& s, int row, int column, std::string& out) {
     for (int c = column; c <= w.Seen.Columns; ++c)
-        if (!Matches(s.Cells[row - 1][c - 1], w.Target[row - 1][c - 1])) WriteCell(w, s, c, row, out);
+        if (!TermMatches(s.Cells[row - 1][c - 1], w.Target[row - 1][c - 1])) WriteCell(w, s, c, row, out);
 }
 
 // The part of the shown state one row's update touches.
@@ -394,7 +151,7 @@ void UpdateRow(const Writer& w, TermShown& s, int row, std::string& out) {
     int tail = 0;  // found at the first difference
     TermLook tailLook;
     for (int column = span.First; column <= span.Last; ++column) {
-        if (Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) continue;
+        if (TermMatches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) continue;
         if (tail == 0) tail = BlankTailStart(w, row, tailLook);
         if (column >= tail) {
             // Erase the rest, or write what differs in it: whichever is shorter.
@@ -433,7 +190,7 @@ TermLook ClearLook(const Writer& w) {
     int kinds = 0;
     for (const auto& row : w.Target)
         for (const TermCell& cell : row) {
-            if (!IsBlank(cell) || !Erasable(w.Caps, w.Window, cell.Look)) continue;
+            if (!TermIsBlank(cell) || !Erasable(w.Caps, w.Window, cell.Look)) continue;
             int k = 0;
             while (k < kinds && seen[k] != cell.Look) ++k;
             if (k == kinds) {
@@ -456,8 +213,8 @@ void FillBeside(const Writer& w, TermShown& s, std::string& out) {
         int to = w.Window.Columns;
         if (row == w.Window.Rows && w.Caps.AutoMargin && !w.Caps.WrapHeld) --to;  // it would scroll
         if (from > to) continue;
-        out += Expand(w.Caps, w.Caps.Move, row - 1, from - 1);
-        SetLook(w.Caps, s.Pen, w.Caps.WindowLook, out);
+        out += TermExpand(w.Caps, w.Caps.Move, row - 1, from - 1);
+        TermSetLook(w.Caps, s.Pen, w.Caps.WindowLook, out);
         out.append(static_cast<size_t>(to - from + 1), ' ');
     }
     s.Pen.CursorKnown = false;
@@ -472,7 +229,7 @@ void ClearAll(const Writer& w, TermShown& s, std::string& out) {
         return;
     }
     TermLook look = ClearLook(w);
-    SetLook(w.Caps, s.Pen, look, out);
+    TermSetLook(w.Caps, s.Pen, look, out);
     out += w.Caps.Clear;
     for (auto& row : s.Cells)
         for (TermCell& cell : row) cell = TermCell{U' ', look};
@@ -493,7 +250,7 @@ void UpdateRows(const Writer& w, TermShown& s, uint32_t rows, int cursorColumn, 
         int row = bottomUp ? w.Seen.Rows + 1 - i : i;
         if (rows & (1u << (row - 1))) UpdateRow(w, s, row, out);
     }
-    MoveTo(w.Caps, s.Pen, s, w.Target, cursorColumn, cursorRow, out);
+    TermMoveTo(w.Caps, s.Pen, s, w.Target, cursorColumn, cursorRow, out);
 }
 
 // The cells that differ, and the rows that hold them (bit 0 = row 1).
@@ -505,7 +262,7 @@ int CountDifferences(const Writer& w, const TermShown& s, uint32_t rows, uint32_
         TermSpan span = SpanOf(w, row);
         int before = count;
         for (int column = span.First; column <= span.Last; ++column)
-            if (!Matches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) ++count;
+            if (!TermMatches(s.Cells[row - 1][column - 1], w.Target[row - 1][column - 1])) ++count;
         if (count > before) differing |= 1u << (row - 1);
     }
     return count;
@@ -556,7 +313,7 @@ uint64_t RowHash(const TermCell* cells, int width) {
 
 bool RowsEqual(const TermCell* a, const TermCell* b, int width) {
     for (int column = 0; column < width; ++column)
-        if (!Matches(a[column], b[column])) return false;
+        if (!TermMatches(a[column], b[column])) return false;
     return true;
 }
 
@@ -617,16 +374,16 @@ bool FindScroll(const Writer& w, const TermShown& s, uint32_t differing, Scroll&
 void ApplyScroll(const Writer& w, TermShown& s, const Scroll& scroll, std::string& out) {
     const TermCaps& caps = w.Caps;
     int n = scroll.By > 0 ? scroll.By : -scroll.By;
-    out += Expand(caps, caps.ScrollRegion, scroll.Top - 1, scroll.Bottom - 1);
+    out += TermExpand(caps, caps.ScrollRegion, scroll.Top - 1, scroll.Bottom - 1);
     // Where the cursor is after a change of region depends on the terminal.
     s.Pen.CursorKnown = false;
-    MoveTo(caps, s.Pen, s, w.Target, 1, scroll.By > 0 ? scroll.Top : scroll.Bottom, out);
+    TermMoveTo(caps, s.Pen, s, w.Target, 1, scroll.By > 0 ? scroll.Top : scroll.Bottom, out);
     const std::string& one = scroll.By > 0 ? caps.ScrollDown1 : caps.ScrollUp1;
     const char* many = scroll.By > 0 ? caps.ScrollDown : caps.ScrollUp;
-    std::string byOne = one.empty() ? std::string() : Repeated(one, n);
-    std::string byMany = many != nullptr ? Expand(caps, many, n) : std::string();
+    std::string byOne = one.empty() ? std::string() : TermRepeated(one, n);
+    std::string byMany = many != nullptr ? TermExpand(caps, many, n) : std::string();
     out += byOne.empty() || (!byMany.empty() && byMany.size() < byOne.size()) ? byMany : byOne;
-    out += Expand(caps, caps.ScrollRegion, 0, w.Window.Rows - 1);
+    out += TermExpand(caps, caps.ScrollRegion, 0, w.Window.Rows - 1);
     s.Pen.CursorKnown = false;
     // The rows moved, and those uncovered hold what the terminal put there.
     TermCell (&cells)[ScreenRows][ScreenColumns] = s.Cells;
@@ -643,88 +400,6 @@ void ApplyScroll(const Writer& w, TermShown& s, const Scroll& scroll, std::strin
 }
 
 }  // namespace
-
-std::string JoinSgr(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    // Whether `out` ends with an SGR, and whether that one has no parameters.
-    bool afterSgr = false, afterEmpty = false;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
-            size_t j = i + 2;
-            while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
-            if (j < text.size() && text[j] == 'm') {
-                bool empty = j == i + 2;
-                if (afterSgr) {
-                    // Before the last one's 'm': ";" and these parameters (0 for none).
-                    out.pop_back();
-                    if (afterEmpty) out += '0';
-                    out += ';';
-                    if (empty) out += '0';
-                    afterEmpty = false;
-                } else {
-                    out += "\033[";
-                    afterEmpty = empty;
-                }
-                for (size_t k = i + 2; k < j; ++k) out += text[k];
-                out += 'm';
-                afterSgr = true;
-                i = j + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-        afterSgr = false;
-    }
-    return out;
-}
-
-TermCaps CapsFromTerminfo(bool newlineGoesHome) {
-    TermCaps caps;
-    caps.Reset = Plain(exit_attribute_mode);
-    caps.Bold = Plain(enter_bold_mode);
-    caps.Reverse = Plain(enter_reverse_mode);
-    caps.LineDrawingOn = Plain(enter_alt_charset_mode);
-    caps.LineDrawingOff = Plain(exit_alt_charset_mode);
-    caps.DefaultColours = Plain(orig_pair);
-    caps.CarriageReturn = Plain(carriage_return);
-    caps.Left1 = Plain(cursor_left);
-    caps.Right1 = Plain(cursor_right);
-    caps.Up1 = Plain(cursor_up);
-    caps.Down1 = Plain(cursor_down);
-    if (caps.Down1 == "\n" && newlineGoesHome) caps.Down1.clear();
-    caps.Home = Plain(cursor_home);
-    caps.EraseToEnd = Plain(clr_eol);
-    caps.Clear = Plain(clear_screen);
-    caps.MarginOff = Plain(exit_am_mode);
-    caps.MarginOn = Plain(enter_am_mode);
-    caps.ScrollUp1 = Plain(scroll_forward);
-    caps.ScrollDown1 = Plain(scroll_reverse);
-    caps.ScrollRegion = Parametric(change_scroll_region);
-    caps.ScrollUp = Parametric(parm_index);
-    caps.ScrollDown = Parametric(parm_rindex);
-    caps.Move = Parametric(cursor_address);
-    caps.Column = Parametric(column_address);
-    caps.Row = Parametric(row_address);
-    caps.Left = Parametric(parm_left_cursor);
-    caps.Right = Parametric(parm_right_cursor);
-    caps.Up = Parametric(parm_up_cursor);
-    caps.Down = Parametric(parm_down_cursor);
-    caps.Foreground = Parametric(set_a_foreground);
-    caps.Background = Parametric(set_a_background);
-    if (caps.Foreground == nullptr || caps.Background == nullptr) {
-        caps.Foreground = Parametric(set_foreground);
-        caps.Background = Parametric(set_background);
-        caps.ForegroundIsOld = caps.Foreground != nullptr;
-    }
-    caps.AutoMargin = auto_right_margin;
-    caps.WrapHeld = eat_newline_glitch;
-    caps.EraseInColour = back_color_erase;
-    caps.MoveInAttributes = move_standout_mode;
-    caps.Expanded = std::make_shared<TermExpansions>();
-    return caps;
-}
 
 void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window, const TermScreen& target,
                 uint32_t rows, int cursorColumn, int cursorRow, std::string& out, const TermSpan* spans) {
@@ -774,14 +449,14 @@ void TermUpdate(TermShown& shown, const TermCaps& caps, const TermWindow& window
 void TermClearWindow(TermShown& shown, const TermCaps& caps, const TermWindow& window, std::string& out) {
     const TermLook& look = caps.WindowLook;
     bool byClear = look.Bg < 0 || caps.EraseInColour;
-    SetLook(caps, shown.Pen, byClear ? look : TermLook{}, out);
+    TermSetLook(caps, shown.Pen, byClear ? look : TermLook{}, out);
     out += caps.Clear;
     if (!byClear) {
         for (int row = 1; row <= window.Rows; ++row) {
             int to = window.Columns;
             if (row == window.Rows && caps.AutoMargin && !caps.WrapHeld) --to;  // it would scroll
-            out += Expand(caps, caps.Move, row - 1, 0);
-            SetLook(caps, shown.Pen, look, out);
+            out += TermExpand(caps, caps.Move, row - 1, 0);
+            TermSetLook(caps, shown.Pen, look, out);
             out.append(static_cast<size_t>(to), ' ');
         }
     }

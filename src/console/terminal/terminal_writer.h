@@ -128,6 +128,10 @@ void TermNormal(TermShown& shown, const TermCaps& caps, std::string& out);
 // terminal has none.
 std::string CapabilityText(const char* capability);
 
+// A capability with one or two parameters (b < 0: one), expanded and
+// without its padding; kept in caps.Expanded once made.
+const std::string& TermExpand(const TermCaps& caps, const char* capability, int a, int b = -1);
+
 // Joins consecutive SGR sequences ("ESC [ 1 m ESC [ 3 4 m" becomes
 // "ESC [ 1 ; 3 4 m", "ESC [ m" counted as 0).
 std::string JoinSgr(const std::string& text);
