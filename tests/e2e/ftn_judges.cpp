@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +22,19 @@
 namespace {
 
 const std::string Script = FTN_JUDGES_SCRIPT;
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+std::string Field(const std::string& bytes, size_t at, size_t length) {
+    std::string field = bytes.substr(at, length);
+    return field.substr(0, field.find('\0'));
+}
+
+}  // namespace
 
 // A loopback port nobody listens on now.
 int FreePort() {
@@ -35,19 +51,6 @@ int FreePort() {
     close(fd);
     return port;
 }
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return quoted + "'";
-}
-
-std::string Field(const std::string& bytes, size_t at, size_t length) {
-    std::string field = bytes.substr(at, length);
-    return field.substr(0, field.find('\0'));
-}
-
-}  // namespace
 
 FtnJudges::~FtnJudges() {
     std::string ignored;
@@ -115,26 +118,56 @@ std::vector<TossedMessage> FtnJudges::Netmail() const {
     for (const auto& [number, name] : files) {
         std::string bytes = FileBytes(root_ + "/netmail/" + name);
         if (bytes.size() < 190) continue;
-        TossedMessage message;
-        message.File = name;
-        message.From = Field(bytes, 0, 36);
-        message.To = Field(bytes, 36, 36);
-        message.Subject = Field(bytes, 72, 72);
-        message.Attribute = static_cast<uint16_t>(static_cast<unsigned char>(bytes[186]) |
-                                                  static_cast<unsigned char>(bytes[187]) << 8);
-        std::string text = bytes.substr(190);
-        text = text.substr(0, text.find('\0'));
-        size_t at = 0;
-        while (at < text.size() && text[at] == '\x01') {
-            size_t end = text.find('\r', at);
-            if (end == std::string::npos) end = text.size();
-            message.Kludges.push_back(text.substr(at + 1, end - at - 1));
-            at = end + 1;
-        }
-        message.Body = at < text.size() ? text.substr(at) : std::string();
-        messages.push_back(message);
+        messages.push_back(ReadStoredMessage(bytes));
+        messages.back().File = name;
     }
     return messages;
+}
+
+TossedMessage ReadStoredMessage(const std::string& bytes) {
+    TossedMessage message;
+    if (bytes.size() < 190) return message;
+    message.From = Field(bytes, 0, 36);
+    message.To = Field(bytes, 36, 36);
+    message.Subject = Field(bytes, 72, 72);
+    message.Attribute = static_cast<uint16_t>(static_cast<unsigned char>(bytes[186]) |
+                                              static_cast<unsigned char>(bytes[187]) << 8);
+    std::string text = bytes.substr(190);
+    text = text.substr(0, text.find('\0'));
+    size_t at = 0;
+    while (at < text.size() && text[at] == '\x01') {
+        size_t end = text.find('\r', at);
+        if (end == std::string::npos) end = text.size();
+        message.Kludges.push_back(text.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    message.Body = at < text.size() ? text.substr(at) : std::string();
+    return message;
+}
+
+bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs) {
+    // Woken by each change in the file's folder (the file made, written or
+    // moved in), never by the passing of time alone.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return false;
+    if (inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        close(watch);  // no folder to watch: nothing will write there
+        return FileBytes(path).find(text) != std::string::npos;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool found = false;
+    while (!(found = FileBytes(path).find(text) != std::string::npos)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd event{watch, POLLIN, 0};
+        if (poll(&event, 1, static_cast<int>(left.count())) <= 0) continue;
+        char drained[4096];
+        while (read(watch, drained, sizeof drained) > 0) {
+        }
+    }
+    close(watch);
+    return found;
 }
 
 std::string FtnJudges::Logs() const {

@@ -48,6 +48,14 @@ private:
     bool hubStarted_ = false;
 };
 
+// A stored message (*.MSG: the 190-byte header, then the text) as the
+// tests' own judge reads it; empty when it is too short for a header.
+TossedMessage ReadStoredMessage(const std::string& bytes);
+// Waits up to `timeoutMs` until the file holds `text` (a log's line).
+bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs);
+// A loopback port nobody listens on now.
+int FreePort();
+
 // The names of the files in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 std::string FileBytes(const std::string& path);

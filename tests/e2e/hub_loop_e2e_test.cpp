@@ -64,21 +64,6 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args,
 // on the PATH.
 std::string Binkd() { return "binkd"; }
 
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 // A configuration's lines with those starting with one of `drop` left
 // out, then `more`.
 std::string Config(const std::string& path, const std::vector<std::string>& drop, const std::string& more) {
@@ -94,43 +79,6 @@ std::string Config(const std::string& path, const std::vector<std::string>& drop
         if (!dropped) kept += line + "\n";
     }
     return kept + more;
-}
-
-// A stored message's header and kludges, read as the test's own judge.
-struct Stored {
-    std::string From, To, Subject, Text;
-    std::vector<std::string> Kludges;
-};
-
-Stored ReadStored(const std::string& bytes) {
-    auto field = [&](size_t at, size_t length) {
-        std::string f = bytes.substr(at, length);
-        return f.substr(0, f.find('\0'));
-    };
-    Stored stored;
-    if (bytes.size() < 190) return stored;
-    stored.From = field(0, 36);
-    stored.To = field(36, 36);
-    stored.Subject = field(72, 72);
-    std::string text = bytes.substr(190);
-    text = text.substr(0, text.find('\0'));
-    size_t at = 0;
-    while (at < text.size() && text[at] == '\x01') {
-        size_t end = text.find('\r', at);
-        if (end == std::string::npos) end = text.size();
-        stored.Kludges.push_back(text.substr(at + 1, end - at - 1));
-        at = end + 1;
-    }
-    stored.Text = at < text.size() ? text.substr(at) : std::string();
-    return stored;
-}
-
-bool WaitForFileText(const std::string& path, const std::string& text, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (FileBytes(path).find(text) != std::string::npos) return true;
-        usleep(20000);
-    }
-    return false;
 }
 
 class HubLoop : public ::testing::Test {
@@ -279,7 +227,7 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     for (const std::string& name : FolderNames(root + "/applicant/netmail"))
         if (name.size() > 4 && name.substr(name.size() - 4) == ".msg") tossed.push_back(name);
     ASSERT_EQ(tossed.size(), 1u) << why;
-    Stored reply = ReadStored(FileBytes(root + "/applicant/netmail/" + tossed[0]));
+    TossedMessage reply = ReadStoredMessage(FileBytes(root + "/applicant/netmail/" + tossed[0]));
     EXPECT_EQ(reply.From, "Zarin");
     EXPECT_EQ(reply.To, "Alex Sampleton");
     EXPECT_EQ(reply.Subject, "Re: Vorn Net node number request");
@@ -289,11 +237,11 @@ TEST_F(HubLoop, TheApplicationIsAnsweredAndTheReplyCollected) {
     EXPECT_EQ(reply.Kludges[2], "REPLY: " + msgid);
     const std::string line =
         ",5,The_Quiet_Harbor,Millbrook_TX,Alex_Sampleton,1-214-555-2000,9600,CM,XA,V32b,V42b,IBN,INA:127.0.0.1";
-    EXPECT_NE(reply.Text.find("your system is node 77:3640/5.\r"), std::string::npos) << reply.Text;
-    EXPECT_NE(reply.Text.find(line + "\r"), std::string::npos) << reply.Text;
-    EXPECT_NE(reply.Text.find("  address 77:3640/5@vornnet\r"), std::string::npos) << reply.Text;
-    EXPECT_NE(reply.Text.find("by telephone, at 1-214-555-1000."), std::string::npos) << reply.Text;
-    EXPECT_EQ(reply.Text.find(password), std::string::npos);
+    EXPECT_NE(reply.Body.find("your system is node 77:3640/5.\r"), std::string::npos) << reply.Body;
+    EXPECT_NE(reply.Body.find(line + "\r"), std::string::npos) << reply.Body;
+    EXPECT_NE(reply.Body.find("  address 77:3640/5@vornnet\r"), std::string::npos) << reply.Body;
+    EXPECT_NE(reply.Body.find("by telephone, at 1-214-555-1000."), std::string::npos) << reply.Body;
+    EXPECT_EQ(reply.Body.find(password), std::string::npos);
 
     // The segment indexed and the new node read back field for field.
     EXPECT_EQ(FileBytes(segment).substr(FileBytes(segment).size() - line.size() - 2), line + "\r\n");
