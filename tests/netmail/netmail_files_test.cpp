@@ -23,6 +23,7 @@
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
 #include "netmail/netmail_temporaries.h"
+#include "netmail_folder.h"
 #include "netmail/outbound.h"
 #include "netmail/packet.h"
 
@@ -69,40 +70,15 @@ int __wrap_unlink(const char* path) {
 
 namespace {
 
-class NetmailFiles : public ::testing::Test {
+class NetmailFiles : public NetmailFolderTest {
 protected:
-    void SetUp() override {
-        static unsigned made = 0;
-        const auto base = fs::temp_directory_path();
-        do Folder = base / ("vornapp-files-" + std::to_string(NetmailProcessId()) + "-" + std::to_string(++made));
-        while (!fs::create_directory(Folder));
-        OutboundBusyWaitMs = 0;
-    }
+    NetmailFiles() : NetmailFolderTest(0) {}
     void TearDown() override {
         renameFailure = linkFailure = 0;
         busyUnlinkFails = false;
-        OutboundBusyWaitMs = 5000;
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
+        NetmailFolderTest::TearDown();
     }
-    std::string In(const std::string& name) const { return (Folder / name).string(); }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder)) names.insert(entry.path().filename().string());
-        return names;
-    }
-    fs::path Folder;
 };
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The file's time set back, as a stopped run's file would be.
 void MakeOld(const std::string& path) {

@@ -15,44 +15,16 @@
 #include "netmail/netmail_clock.h"
 #include "netmail/netmail_files.h"
 #include "netmail/packet.h"
+#include "netmail_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class FolderTest : public ::testing::Test {
+class FolderTest : public NetmailFolderTest {
 protected:
-    void SetUp() override {
-        static unsigned made = 0;
-        const auto base = fs::temp_directory_path();
-        do Folder = base / ("vornapp-netmail-" + std::to_string(NetmailProcessId()) + "-" + std::to_string(++made));
-        while (!fs::create_directory(Folder));
-        OutboundBusyWaitMs = 300;
-    }
-    void TearDown() override {
-        OutboundBusyWaitMs = 5000;
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
-    }
-    std::string In(const std::string& name) const { return (Folder / name).string(); }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Folder)) names.insert(entry.path().filename().string());
-        return names;
-    }
-
-    fs::path Folder;
+    FolderTest() : NetmailFolderTest(300) {}
 };
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 NetmailLetter Application(const std::string& body) {
     NetmailLetter letter;
