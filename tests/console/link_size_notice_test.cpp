@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "console_fixture.h"
 #include "console/ansi/ansi_writer.h"
 #include "console/link_script.h"
 
@@ -70,12 +71,7 @@ TEST(SizeNotice, ItFollowsTheWindowThroughEverySize) {
     script.Input.push_back({at + 3000000, "\r"});
     script.Input.push_back({at + 8000000, "\033"});
     UseScriptedLink(script, AnsiLinkSettings{.Telnet = true});
-    int status = -1;
-    try {
-        RunMainMenu();
-    } catch (const ProgramEnded& ended) {
-        status = ended.Status;
-    }
+    int status = EndStatusOf([] { RunMainMenu(); });
     EndScriptedLink();
     EXPECT_EQ(status, 0);
     std::vector<std::vector<NoticeText>> notices = Notices(script.AllSent);
@@ -126,12 +122,7 @@ TEST(SizeNotice, AShrinkIsNoticedWithoutWindowReports) {
         caller.WindowRows = now >= 9000000 && now < 14000000 ? 24 : 25;
     };
     UseScriptedLink(script);
-    int status = -1;
-    try {
-        RunMainMenu();
-    } catch (const ProgramEnded& ended) {
-        status = ended.Status;
-    }
+    int status = EndStatusOf([] { RunMainMenu(); });
     EndScriptedLink();
     EXPECT_EQ(status, 0);
     size_t notice = script.AllSent.find("This one has 80 columns and 24 rows.");

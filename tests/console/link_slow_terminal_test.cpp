@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/main_menu.h"
+#include "console_fixture.h"
 #include "console/console.h"
 #include "console/link_script.h"
 #include "console/vga_palette.h"
@@ -176,12 +177,7 @@ TEST(SlowTerminal, ATerminalThatAnswersAgainIsPacedAgain) {
             if (at < 10 || chunk.compare(at - 10, 10, "\033[255;255H") != 0) ++askedLate;
     };
     UseScriptedLink(script);
-    int status = -1;
-    try {
-        RunMainMenu();
-    } catch (const ProgramEnded& ended) {
-        status = ended.Status;
-    }
+    int status = EndStatusOf([] { RunMainMenu(); });
     EndScriptedLink();
     EXPECT_EQ(status, 129);
     EXPECT_NE(script.AllSent.find("VRN_DDEV"), std::string::npos) << "the echo list drawn";
