@@ -58,24 +58,6 @@ std::string JamDate(uint32_t seconds) {
     return text;
 }
 
-// The text's lines, CR ended, kludge lines (01) left out.
-std::string MessageText(std::string_view text) {
-    std::string kept;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\r', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
-        if (!line.empty() && line.front() == '\x01') continue;
-        for (char ch : line)
-            if (ch != '\0') kept += ch;
-        kept += '\r';
-    }
-    return kept;
-}
-
 }  // namespace
 
 bool ReadJamBase(std::string_view headers, std::string_view texts, std::vector<JamMessage>& messages,
@@ -124,7 +106,7 @@ bool ReadJamBase(std::string_view headers, std::string_view texts, std::vector<J
         if (offset > texts.size() || length > texts.size() - offset) {
             skipped.push_back("JAM message " + std::to_string(read.Number) + ": its text is not in the text file");
         } else if ((attribute & Deleted) == 0) {
-            message.Text = MessageText(texts.substr(offset, length));
+            message.Text = MessageBodyText(texts.substr(offset, length));
             messages.push_back(read);
         }
         at = next;

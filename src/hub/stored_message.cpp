@@ -93,7 +93,17 @@ bool ReadStoredMessage(std::string_view bytes, StoredMessage& message, std::stri
 
     std::string_view text = bytes.substr(StoredMessageHeaderSize);
     text = text.substr(0, text.find('\0'));
-    read.Text.reserve(text.size());
+    read.Text = MessageBodyText(text, [&](std::string_view line) {
+        if (line.rfind("INTL ", 0) == 0) ReadIntl(line.substr(5), read);
+        if (line.rfind("MSGID: ", 0) == 0) read.MsgId = HeaderText(line, 7, line.size());
+    });
+    message = read;
+    return true;
+}
+
+std::string MessageBodyText(std::string_view text, const std::function<void(std::string_view)>& kludge) {
+    std::string kept;
+    kept.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\r', at);
@@ -103,16 +113,14 @@ bool ReadStoredMessage(std::string_view bytes, StoredMessage& message, std::stri
         // A LF after a CR is no part of the next line (FTS-0001 ignores it).
         if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
         if (!line.empty() && line.front() == Kludge) {
-            line.remove_prefix(1);
-            if (line.rfind("INTL ", 0) == 0) ReadIntl(line.substr(5), read);
-            if (line.rfind("MSGID: ", 0) == 0) read.MsgId = HeaderText(line, 7, line.size());
+            if (kludge) kludge(line.substr(1));
             continue;
         }
-        read.Text += line;
-        read.Text += '\r';
+        for (char ch : line)
+            if (ch != '\0') kept += ch;
+        kept += '\r';
     }
-    message = read;
-    return true;
+    return kept;
 }
 
 std::string SortableMessageDate(std::string_view date) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ struct StoredMessage {
 // False, with why, for bytes that cannot be a stored message (too short,
 // too long).
 bool ReadStoredMessage(std::string_view bytes, StoredMessage& message, std::string& why);
+
+// A message's text as its lines, each ended by CR: kludge lines (01) left
+// out and given to `kludge` without their 01, NUL bytes dropped, a LF after
+// a CR no part of the next line.
+std::string MessageBodyText(std::string_view text, const std::function<void(std::string_view)>& kludge = {});
 
 // The header's date ("04 Jan 27  09:15:00", or SEAdog's "Mon  4 Jan 27 09:15")
 // as "2027-01-04 09:15"; empty when it is neither.
