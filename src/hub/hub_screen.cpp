@@ -85,20 +85,7 @@ void DrawFrame(const std::string& title) {
 
 void DrawBox(int top, int rows) {
     TextAttr = BoxAttr;
-    MoveCursor(ListColumn - 1, top - 1);
-    PutChar(218);
-    for (int i = 0; i < ListWidth; ++i) PutChar(196);
-    PutChar(191);
-    for (int r = top; r < top + rows; ++r) {
-        MoveCursor(ListColumn - 1, r);
-        PutChar(179);
-        MoveCursor(ListColumn + ListWidth, r);
-        PutChar(179);
-    }
-    MoveCursor(ListColumn - 1, top + rows);
-    PutChar(192);
-    for (int i = 0; i < ListWidth; ++i) PutChar(196);
-    PutChar(217);
+    DrawMenuBox(ListColumn, top, ListWidth, rows);
 }
 
 std::string HubTitle() {

@@ -63,21 +63,25 @@ void LightbarMenu::AddItem(std::string_view text) {
     }
 }
 
-void LightbarMenu::Draw() {
-    MoveCursor(Column - 1, Row - 1);
+void DrawMenuBox(int column, int row, int width, int rows) {
+    MoveCursor(column - 1, row - 1);
     PutChar(218);
-    for (int i = 0; i < Width; ++i) PutChar(196);
+    for (int i = 0; i < width; ++i) PutChar(196);
     PutChar(191);
-    for (int r = Row; r <= Row + Count - 1; ++r) {
-        MoveCursor(Column - 1, r);
+    for (int r = row; r <= row + rows - 1; ++r) {
+        MoveCursor(column - 1, r);
         PutChar(179);
-        MoveCursor(Column + Width, r);
+        MoveCursor(column + width, r);
         PutChar(179);
     }
-    MoveCursor(Column - 1, Row + Count);
+    MoveCursor(column - 1, row + rows);
     PutChar(192);
-    for (int i = 0; i < Width; ++i) PutChar(196);
+    for (int i = 0; i < width; ++i) PutChar(196);
     PutChar(217);
+}
+
+void LightbarMenu::Draw() {
+    DrawMenuBox(Column, Row, Width, Count);
     Current = First;
     do {
         Current->Show(false);

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The single-line box a lightbar list stands in: its inside `width` columns
+// by `rows` rows from (column, row), the border around it, in TextAttr.
+void DrawMenuBox(int column, int row, int width, int rows);
+
 struct MenuItem {
     MenuItem* Prev;
     MenuItem* Next;
